@@ -1,0 +1,79 @@
+// The backstage view that the ribbon's File button opens: a page over the whole client area of
+// the frame with a column of commands and tabs on the left and the page of the selected tab on
+// the right. No toolkit header here.
+//
+// - A command's click hides the view and posts WM_COMMAND (id, lParam 0) to the frame (refused
+//   there while its update handler disables it); a disabled command does nothing.
+// - A tab's click shows its page (a window the caller made; it is moved into the view while the
+//   view lives and handed back to the frame when the view is emptied or destroyed).
+// - Esc, or the File button again, hides the view.
+#pragma once
+
+#include <QorpControls.h>
+
+#include <memory>
+#include <vector>
+
+class QorpBackstageWindow;
+
+class CQORPBackstageView : public CWnd {
+ public:
+  // Not a control bar: the frame's layout leaves it alone; it covers the client area itself.
+  static constexpr UINT kViewId = 0xE90A;
+
+  CQORPBackstageView();
+  ~CQORPBackstageView() override;
+
+  // Creates the view, hidden, as a child of pFrame; its commands join pCommandBars (whose update
+  // pass enables them). FALSE when the frame has no window or the view exists.
+  using CWnd::Create;
+  BOOL Create(CFrameWnd* pFrame, CQORPCommandBars* pCommandBars);
+
+  // A command of the left column, captioned from the string table.
+  CQORPControl* AddCommand(int nId);
+  // A tab of the left column captioned by the string-table entry of nId, showing pPage at the
+  // right with the given size (0: the page's own size). pPage may be null (an empty page).
+  CQORPControl* AddTab(CWnd* pPage, int nId, int cxPage = 0, int cyPage = 0);
+  // Removes every command and tab (the view is built again after a theme change).
+  void RemoveAll();
+
+  int GetItemCount() const { return static_cast<int>(m_items.size()); }
+  CQORPControl* GetItem(int nIndex) const;
+  BOOL IsTab(int nIndex) const;
+  CWnd* GetTabPage(int nIndex) const;
+
+  // The selected tab's index (-1 when none); selecting shows its page.
+  int GetActiveTab() const { return m_nActive; }
+  void SetActiveTab(int nIndex);
+
+  void ShowBackstage(BOOL bShow);
+  BOOL IsBackstageVisible() const;
+
+  // Acts as a click on item nIndex would; FALSE when there is none or it is disabled.
+  BOOL ClickItem(int nIndex);
+  // Where item nIndex is drawn, in client coordinates.
+  CRect GetItemRect(int nIndex) const;
+  // Repaints the items when their state changed (called by the ribbon's update pass).
+  void RefreshItems();
+
+ private:
+  friend class QorpBackstageWindow;
+  struct Item {
+    CQORPControl* pControl = nullptr;
+    std::unique_ptr<CQORPControl> pOwnTab;  // tabs are not commands: kept out of the update pass
+    CWnd* pPage = nullptr;
+    int cx = 0, cy = 0;
+    bool bLastEnabled = true;
+  };
+  void Layout();
+  void ReleasePages();
+  CString CaptionOf(int nId) const;
+
+  CFrameWnd* m_pFrame = nullptr;
+  CQORPCommandBars* m_pCommandBars = nullptr;
+  CQORPCommandBar* m_pBar = nullptr;
+  std::vector<Item> m_items;
+  int m_nActive = -1;
+  int m_nThemeCookie = 0;
+  void* m_pFrameSizeBinding = nullptr;
+};

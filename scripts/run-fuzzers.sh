@@ -1,41 +1,70 @@
 #!/usr/bin/env bash
-# Runs every libFuzzer harness of a fuzz build for a bounded time each; the harnesses over the
-# readers of documents, pastes and PDFs (the untrusted input a user opens) run longer.
-# Usage: scripts/run-fuzzers.sh <build-dir> [seconds-per-harness] [seconds-per-reader-harness]
+# Runs every libFuzzer harness of a fuzz build for a bounded time each, several side by side (one
+# per core by default); the harnesses over the readers of untrusted input (documents, PDFs,
+# pastes, fonts, pictures and clips a user opens or pastes) run longer.
+# Usage: scripts/run-fuzzers.sh <build-dir> [seconds-per-harness] [seconds-per-reader-harness] [at-once]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir="$1"
 secs="${2:-20}"
 reader_secs="${3:-$secs}"
+at_once="${4:-$(nproc)}"
 readers=(app_lfwreader_fuzzer app_objlist_fuzzer app_clipobjs_fuzzer app_clipstream_fuzzer publication_pdfimport_fuzzer
   pagesieve_parse_fuzzer pagesieve_simple_subset_fuzzer publication_sections_fuzzer publication_textobj_fuzzer publication_video_section_fuzzer
   textengine_text_record_fuzz textengine_font_record_fuzz textengine_cmap_record_fuzz object_loader_fuzz
-  imagefilters_dib_fuzzer)
+  imagefilters_dib_fuzzer gdi_font_bytes_fuzz gdiplus_image_fuzzer clipdeck_open_fuzz)
 shopt -s nullglob
 harnesses=("$dir"/fuzzers/*)
 if [ ${#harnesses[@]} -eq 0 ]; then
   echo "no fuzz harnesses built"
   exit 0
 fi
-failed=0
 for r in "${readers[@]}"; do
   [ -x "$dir/fuzzers/$r" ] || echo "warning: reader harness $r is not built"
 done
-for h in "${harnesses[@]}"; do
+seed_dirs=$(find . -path "./build*" -prune -o -type d -path "*/fuzz/seeds/*" -print)
+
+# One harness: its corpus (seeded from the seeds kept beside its source, if any), its time, its log.
+fuzz_one() {
+  local h=$1 run=$2 name corpus seeds
   name=$(basename "$h")
   corpus="$dir/fuzz-corpus/$name"
   mkdir -p "$corpus"
-  # Seeds kept beside the harness source, if any.
-  for seeds in $(find . -path "./build*" -prune -o -type d -path "*/fuzz/seeds/$name" -print); do
-    cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
+  for seeds in $seed_dirs; do
+    [ "$(basename "$seeds")" = "$name" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
   done
-  run="$secs"
-  if [[ " ${readers[*]} " == *" $name "* ]]; then run="$reader_secs"; fi
   echo "== fuzzing $name for ${run}s"
   if ! "$h" -max_total_time="$run" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
        -artifact_prefix="$dir/fuzz-corpus/$name-" "$corpus" > "$dir/fuzz-corpus/$name.log" 2>&1; then
     echo "FUZZ FAILURE in $name:"; tail -n 60 "$dir/fuzz-corpus/$name.log"
-    failed=1
+    return 1
   fi
+}
+
+# Readers first (the longest runs), so the short ones fill in at the end.
+ordered=()
+for h in "${harnesses[@]}"; do
+  [[ " ${readers[*]} " == *" $(basename "$h") "* ]] && ordered+=("$h")
 done
+for h in "${harnesses[@]}"; do
+  [[ " ${readers[*]} " == *" $(basename "$h") "* ]] || ordered+=("$h")
+done
+
+failed=0
+running=0
+for h in "${ordered[@]}"; do
+  run="$secs"
+  if [[ " ${readers[*]} " == *" $(basename "$h") "* ]]; then run="$reader_secs"; fi
+  if [ "$running" -ge "$at_once" ]; then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
+  fuzz_one "$h" "$run" &
+  running=$((running + 1))
+done
+while [ "$running" -gt 0 ]; do
+  wait -n || failed=1
+  running=$((running - 1))
+done
+echo "fuzzed ${#harnesses[@]} harnesses, ${at_once} at a time"
 exit $failed

@@ -7,9 +7,16 @@
 
 #include <winspool.h>
 
+// The two printers that are always there, after the installed ones: they print the sheets into
+// a PDF or a PostScript file that the user names.
+inline constexpr const wchar_t* kPrintToPdfFile = L"Print to File (PDF)";
+inline constexpr const wchar_t* kPrintToPsFile = L"Print to File (PostScript)";
+bool IsFilePrinter(const std::wstring& name);
+
 class CAppPrinter {
  public:
-  // Reads the printer list; the default printer (else the first) becomes the one in use.
+  // Reads the printer list (the installed printers, then the two file printers); the default
+  // printer (else the first installed one, else the PDF file printer) becomes the one in use.
   void Load();
   // Uses a printer of the list (with its defaults); false for a name not in the list.
   bool Select(const std::wstring& name);
@@ -19,6 +26,9 @@ class CAppPrinter {
   const std::vector<std::wstring>& Printers() const { return m_printers; }
   const std::wstring& Current() const { return m_current; }
   bool HasPrinter() const { return !m_current.empty(); }
+  // Whether some real printer is installed (the file printers are always there).
+  bool HasInstalledPrinter() const { return m_nInstalled > 0; }
+  bool PrintsToFile() const { return IsFilePrinter(m_current); }
   DEVMODEW& Settings() { return m_dm; }
   // The paper in printer pixels (the paper of the printer when the settings name none).
   SIZE PaperPixels() const;
@@ -26,6 +36,7 @@ class CAppPrinter {
  private:
   std::vector<std::wstring> m_printers;
   std::wstring m_current;
+  size_t m_nInstalled = 0;
   DEVMODEW m_dm{};
 };
 

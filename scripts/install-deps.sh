@@ -12,6 +12,8 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # windows, ribbon, docking, printing
   libwxgtk3.2-dev
+  # printers (CUPS), and a scheduler of the tests' own with its PDF filter and lpadmin
+  libcups2-dev cups cups-client cups-filters-core-drivers
   # drawing, fonts, images
   libcairo2-dev libfreetype-dev libfontconfig-dev libharfbuzz-dev
   libpng-dev libjpeg-dev libgif-dev libtiff-dev zlib1g-dev

@@ -4,11 +4,13 @@
 // every GDI call a memory context takes; EndPage sends the page to the document being printed.
 // A document goes to the file named by DOCINFOW::lpszOutput (a PDF file, or PostScript when
 // the name ends in ".ps") or, without one, to the CUPS printer the context was made for (as a
-// PDF job). Printers and their defaults come from CUPS (libcups, loaded when present): with no
+// PDF job carrying the user's options for that printer, the copies, and the paper and source
+// of the settings). Printers and their defaults come from CUPS (libcups, loaded when present): with no
 // CUPS or no printer the list is empty, and the paper defaults to Letter or A4 by the locale.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "wingdi.h"
@@ -22,6 +24,7 @@
 #define DM_PAPERLENGTH 0x00000004u
 #define DM_PAPERWIDTH 0x00000008u
 #define DM_COPIES 0x00000100u
+#define DM_DEFAULTSOURCE 0x00000200u
 #define DM_PRINTQUALITY 0x00000400u
 #define DM_YRESOLUTION 0x00002000u
 #define DM_FORMNAME 0x00010000u
@@ -41,6 +44,8 @@ struct DEVMODEW {
   short dmPrintQuality;  // x resolution
   short dmYResolution;
   WCHAR dmFormName[CCHFORMNAME];
+  // The paper source, as CUPS names it ("tray-1", "manual"); empty: the printer's choice.
+  WCHAR dmMediaSource[CCHFORMNAME];
 };
 typedef DEVMODEW* LPDEVMODEW;
 
@@ -78,9 +83,34 @@ int AbortDoc(HDC hdc);
 
 // CUPS printers: the names, and the default printer's name (empty when none).
 void LwEnumPrinters(std::vector<std::wstring>* names, std::wstring* defaultName);
-// The settings of a printer: its default paper when CUPS names one (else by locale), portrait,
-// one copy, kLwDefaultPrinterDpi. The name is copied into dmDeviceName (cut to fit).
+// The settings of a printer: one copy, and its paper, orientation, resolution and paper source
+// as the user's defaults for it (lpoptions) or else the printer's own give them ("media",
+// "orientation-requested", "printer-resolution", "media-source"); without those, the paper of
+// the locale, portrait, kLwDefaultPrinterDpi and no source. The name is copied into
+// dmDeviceName (cut to fit).
 void LwGetPrinterDefaults(LPCWSTR device, DEVMODEW* out);
+
+// One option of a CUPS printer: its name ("sides"), the values the printer supports, in its
+// order, and the value in use (the user's default, else the printer's; may be empty).
+// Values are as CUPS spells them: keywords ("two-sided-long-edge", "iso_a4_210x297mm"),
+// resolutions as "600dpi" or "600x300dpi", print-quality and orientation-requested as numbers.
+struct LwPrinterOption {
+  std::string name;
+  std::vector<std::string> values;
+  std::string value;
+};
+// The driver options a CUPS printer supports, of media, media-source, media-type, sides,
+// print-quality, print-color-mode, printer-resolution and output-bin (in that order; an option
+// the printer does not offer, or offers with one value, is left out). False, with out empty,
+// when CUPS is missing or does not know the printer.
+bool LwGetPrinterOptions(LPCWSTR device, std::vector<LwPrinterOption>* out);
+// Stores name=value pairs as the user's defaults for a CUPS printer, the way lpoptions does
+// (the per-user lpoptions file; root's go to the server's). Print jobs to the printer carry
+// them. False, with nothing stored, when CUPS is missing, the printer is unknown, a name is
+// empty or the file cannot be written.
+bool LwSetPrinterOptions(LPCWSTR device, const std::vector<std::pair<std::string, std::string>>& options);
+// A resolution value ("600dpi", "600x300dpi", "118dpcm") in dots per inch; false when it is none.
+bool LwResolutionFromText(const char* text, int* xDpi, int* yDpi);
 // The paper of a locale name such as "en_US.UTF-8" (Letter in the Americas that use it, else
 // A4), in tenths of a millimetre; null or empty: the process's locale variables
 // (LC_ALL, LC_PAPER, LANG).

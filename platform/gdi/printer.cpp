@@ -14,6 +14,9 @@
 #include <cwchar>
 #include <mutex>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <winspool.h>
 
@@ -77,6 +80,21 @@ struct Cups {
   int (*printFile)(const char*, const char*, const char*, int, CupsOption*) = nullptr;
   const char* (*getOption)(const char*, int, CupsOption*) = nullptr;
   bool ok = false;
+  // The printer's own options and the user's defaults (a server connection of null is the
+  // default server; the destination information and attributes are opaque here).
+  CupsDest* (*getDest)(const char*, const char*, int, CupsDest*) = nullptr;
+  int (*addOption)(const char*, const char*, int, CupsOption**) = nullptr;
+  int (*setDests2)(void*, int, CupsDest*) = nullptr;
+  void* (*copyDestInfo)(void*, CupsDest*) = nullptr;
+  void (*freeDestInfo)(void*) = nullptr;
+  void* (*findDestSupported)(void*, CupsDest*, void*, const char*) = nullptr;
+  void* (*findDestDefault)(void*, CupsDest*, void*, const char*) = nullptr;
+  int (*ippGetCount)(void*) = nullptr;
+  int (*ippGetValueTag)(void*) = nullptr;
+  const char* (*ippGetString)(void*, int, const char**) = nullptr;
+  int (*ippGetInteger)(void*, int) = nullptr;
+  int (*ippGetResolution)(void*, int, int*, int*) = nullptr;
+  bool options = false;
 };
 
 const Cups& CupsLibrary() {
@@ -84,15 +102,76 @@ const Cups& CupsLibrary() {
     Cups c;
     void* lib = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
     if (!lib) return c;
-    c.getDests = reinterpret_cast<decltype(c.getDests)>(dlsym(lib, "cupsGetDests"));
-    c.freeDests = reinterpret_cast<decltype(c.freeDests)>(dlsym(lib, "cupsFreeDests"));
-    c.printFile = reinterpret_cast<decltype(c.printFile)>(dlsym(lib, "cupsPrintFile"));
-    c.getOption = reinterpret_cast<decltype(c.getOption)>(dlsym(lib, "cupsGetOption"));
+    auto bind = [lib](auto& fn, const char* name) { fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name)); };
+    bind(c.getDests, "cupsGetDests");
+    bind(c.freeDests, "cupsFreeDests");
+    bind(c.printFile, "cupsPrintFile");
+    bind(c.getOption, "cupsGetOption");
     c.ok = c.getDests && c.freeDests && c.printFile && c.getOption;
+    bind(c.getDest, "cupsGetDest");
+    bind(c.addOption, "cupsAddOption");
+    bind(c.setDests2, "cupsSetDests2");
+    bind(c.copyDestInfo, "cupsCopyDestInfo");
+    bind(c.freeDestInfo, "cupsFreeDestInfo");
+    bind(c.findDestSupported, "cupsFindDestSupported");
+    bind(c.findDestDefault, "cupsFindDestDefault");
+    bind(c.ippGetCount, "ippGetCount");
+    bind(c.ippGetValueTag, "ippGetValueTag");
+    bind(c.ippGetString, "ippGetString");
+    bind(c.ippGetInteger, "ippGetInteger");
+    bind(c.ippGetResolution, "ippGetResolution");
+    c.options = c.ok && c.getDest && c.addOption && c.setDests2 && c.copyDestInfo && c.freeDestInfo &&
+                c.findDestSupported && c.findDestDefault && c.ippGetCount && c.ippGetValueTag && c.ippGetString &&
+                c.ippGetInteger && c.ippGetResolution;
     return c;
   }();
   return cups;
 }
+
+// The destinations CUPS lists (the user's defaults merged in), freed on leaving.
+struct Dests {
+  const Cups& cups = CupsLibrary();
+  CupsDest* list = nullptr;
+  int n = 0;
+  Dests() {
+    if (cups.ok) n = cups.getDests(&list);
+    if (n < 0 || !list) n = 0;
+  }
+  ~Dests() {
+    if (list) cups.freeDests(n, list);
+  }
+  Dests(const Dests&) = delete;
+  Dests& operator=(const Dests&) = delete;
+  // The queue itself (not one of its instances), or null.
+  CupsDest* Find(const std::string& name) const {
+    for (int i = 0; i < n; ++i)
+      if (!list[i].instance && list[i].name && name == list[i].name) return &list[i];
+    return nullptr;
+  }
+};
+
+// IPP value tags read here.
+constexpr int kIppInteger = 0x21, kIppEnum = 0x23, kIppResolution = 0x32, kIppResPerCm = 4;
+
+// The i-th value of an attribute as an option value (see LwPrinterOption); empty for a value
+// of another kind.
+std::string OptionValue(const Cups& cups, void* attr, int i) {
+  const int tag = cups.ippGetValueTag(attr);
+  if (tag == kIppInteger || tag == kIppEnum) return std::to_string(cups.ippGetInteger(attr, i));
+  if (tag == kIppResolution) {
+    int y = 0, units = 0;
+    const int x = cups.ippGetResolution(attr, i, &y, &units);
+    if (x <= 0 || y <= 0) return {};
+    const char* unit = units == kIppResPerCm ? "dpcm" : "dpi";
+    return x == y ? std::to_string(x) + unit : std::to_string(x) + "x" + std::to_string(y) + unit;
+  }
+  const char* s = cups.ippGetString(attr, i, nullptr);
+  return s ? s : "";
+}
+
+// The options whose values this layer reads and stores for a printer's settings.
+constexpr const char* kDriverOptions[] = {"media", "media-source", "media-type", "sides", "print-quality",
+                                          "print-color-mode", "printer-resolution", "output-bin"};
 
 void CopyName(WCHAR* dst, size_t n, const std::wstring& src) {
   const size_t len = std::min(src.size(), n - 1);
@@ -105,17 +184,78 @@ void CopyName(WCHAR* dst, size_t n, const std::wstring& src) {
 void LwEnumPrinters(std::vector<std::wstring>* names, std::wstring* defaultName) {
   if (names) names->clear();
   if (defaultName) defaultName->clear();
-  const Cups& cups = CupsLibrary();
-  if (!cups.ok) return;
-  CupsDest* dests = nullptr;
-  const int n = cups.getDests(&dests);
-  for (int i = 0; i < n && dests; ++i) {
-    if (dests[i].instance) continue;  // one entry per queue
-    const std::wstring name = FromUtf8(dests[i].name);
+  const Dests dests;
+  for (int i = 0; i < dests.n; ++i) {
+    if (dests.list[i].instance || !dests.list[i].name) continue;  // one entry per queue
+    const std::wstring name = FromUtf8(dests.list[i].name);
     if (names) names->push_back(name);
-    if (defaultName && dests[i].is_default) *defaultName = name;
+    if (defaultName && dests.list[i].is_default) *defaultName = name;
   }
-  if (dests) cups.freeDests(n, dests);
+}
+
+bool LwResolutionFromText(const char* text, int* xDpi, int* yDpi) {
+  if (!text) return false;
+  int x = 0, y = 0, used = 0;
+  char unit[5] = {};
+  if (std::sscanf(text, "%dx%d%4s%n", &x, &y, unit, &used) == 3 && text[used] == 0) {
+  } else if (std::sscanf(text, "%d%4s%n", &x, unit, &used) == 2 && text[used] == 0) {
+    y = x;
+  } else {
+    return false;
+  }
+  double scale = 0;
+  if (std::strcmp(unit, "dpi") == 0) scale = 1;
+  else if (std::strcmp(unit, "dpcm") == 0) scale = 2.54;
+  else return false;
+  if (x <= 0 || y <= 0 || x > 100000 || y > 100000) return false;
+  *xDpi = static_cast<int>(std::lround(x * scale));
+  *yDpi = static_cast<int>(std::lround(y * scale));
+  return true;
+}
+
+bool LwGetPrinterOptions(LPCWSTR device, std::vector<LwPrinterOption>* out) {
+  if (out) out->clear();
+  const Dests dests;
+  if (!out || !device || !*device || !dests.cups.options) return false;
+  const Cups& cups = dests.cups;
+  CupsDest* dest = dests.Find(ToUtf8(device));
+  if (!dest) return false;
+  void* info = cups.copyDestInfo(nullptr, dest);
+  if (!info) return false;
+  for (const char* name : kDriverOptions) {
+    void* supported = cups.findDestSupported(nullptr, dest, info, name);
+    if (!supported) continue;
+    LwPrinterOption option;
+    option.name = name;
+    const int count = cups.ippGetCount(supported);
+    for (int i = 0; i < count && i < 1000; ++i) {
+      std::string v = OptionValue(cups, supported, i);
+      if (!v.empty() && std::find(option.values.begin(), option.values.end(), v) == option.values.end())
+        option.values.push_back(std::move(v));
+    }
+    if (option.values.size() < 2) continue;  // nothing to choose
+    if (const char* mine = cups.getOption(name, dest->num_options, dest->options)) {
+      option.value = mine;
+    } else if (void* def = cups.findDestDefault(nullptr, dest, info, name);
+               def && cups.ippGetCount(def) > 0) {
+      option.value = OptionValue(cups, def, 0);
+    }
+    out->push_back(std::move(option));
+  }
+  cups.freeDestInfo(info);
+  return true;
+}
+
+bool LwSetPrinterOptions(LPCWSTR device, const std::vector<std::pair<std::string, std::string>>& options) {
+  Dests dests;
+  if (!device || !*device || !dests.cups.options) return false;
+  CupsDest* dest = dests.Find(ToUtf8(device));
+  if (!dest) return false;
+  for (const auto& [name, value] : options) {
+    if (name.empty()) return false;
+    dest->num_options = dests.cups.addOption(name.c_str(), value.c_str(), dest->num_options, &dest->options);
+  }
+  return dests.cups.setDests2(nullptr, dests.n, dests.list) == 0;
 }
 
 bool LwPaperFromMediaName(const char* media, short* widthTenthsMm, short* lengthTenthsMm) {
@@ -169,22 +309,44 @@ void LwGetPrinterDefaults(LPCWSTR device, DEVMODEW* out) {
   out->dmPrintQuality = kLwDefaultPrinterDpi;
   out->dmYResolution = kLwDefaultPrinterDpi;
   std::wstring form = out->dmPaperWidth == 2159 ? L"Letter" : L"A4";
-  const Cups& cups = CupsLibrary();
-  if (device && *device && cups.ok) {
-    CupsDest* dests = nullptr;
-    const int n = cups.getDests(&dests);
-    const std::string want = ToUtf8(device);
-    for (int i = 0; i < n && dests; ++i) {
-      if (dests[i].instance || !dests[i].name || want != dests[i].name) continue;
-      const char* media = cups.getOption("media", dests[i].num_options, dests[i].options);
-      if (LwPaperFromMediaName(media, &out->dmPaperWidth, &out->dmPaperLength)) form = FromUtf8(media);
-      break;
+  if (device && *device) {
+    const Dests dests;
+    if (CupsDest* dest = dests.Find(ToUtf8(device))) {
+      const Cups& cups = dests.cups;
+      // The user's defaults and those the server lists with the queue.
+      auto option = [&](const char* name) { return cups.getOption(name, dest->num_options, dest->options); };
+      std::string media = option("media") ? option("media") : "";
+      std::string resolution = option("printer-resolution") ? option("printer-resolution") : "";
+      std::string source = option("media-source") ? option("media-source") : "";
+      const char* orientation = option("orientation-requested");
+      // Else the printer's own defaults.
+      if (cups.options && (media.empty() || resolution.empty())) {
+        if (void* info = cups.copyDestInfo(nullptr, dest)) {
+          auto fallback = [&](std::string& value, const char* name) {
+            void* def = value.empty() ? cups.findDestDefault(nullptr, dest, info, name) : nullptr;
+            if (def && cups.ippGetCount(def) > 0) value = OptionValue(cups, def, 0);
+          };
+          fallback(media, "media");
+          fallback(resolution, "printer-resolution");
+          cups.freeDestInfo(info);
+        }
+      }
+      if (LwPaperFromMediaName(media.c_str(), &out->dmPaperWidth, &out->dmPaperLength)) form = FromUtf8(media.c_str());
+      int x = 0, y = 0;
+      if (LwResolutionFromText(resolution.c_str(), &x, &y) && x >= 72 && y >= 72 && x <= 1200 && y <= 1200) {
+        out->dmPrintQuality = static_cast<short>(x);
+        out->dmYResolution = static_cast<short>(y);
+      }
+      if (orientation && std::strcmp(orientation, "4") == 0) out->dmOrientation = DMORIENT_LANDSCAPE;
+      if (!source.empty()) {
+        CopyName(out->dmMediaSource, CCHFORMNAME, FromUtf8(source.c_str()));
+        out->dmFields |= DM_DEFAULTSOURCE;
+      }
     }
-    if (dests) cups.freeDests(n, dests);
   }
   CopyName(out->dmFormName, CCHFORMNAME, form);
-  out->dmFields = DM_ORIENTATION | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES | DM_PRINTQUALITY | DM_YRESOLUTION |
-                  DM_FORMNAME;
+  out->dmFields |= DM_ORIENTATION | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES | DM_PRINTQUALITY | DM_YRESOLUTION |
+                   DM_FORMNAME;
 }
 
 namespace lwgdi {
@@ -203,6 +365,9 @@ PrinterJob* NewPrinterJob(LPCWSTR device, const DEVMODEW* devMode) {
     if (f & DM_YRESOLUTION) dm.dmYResolution = devMode->dmYResolution;
     if (f & DM_FORMNAME) std::wmemcpy(dm.dmFormName, devMode->dmFormName, CCHFORMNAME);
     dm.dmFormName[CCHFORMNAME - 1] = 0;
+    if (f & DM_DEFAULTSOURCE) std::wmemcpy(dm.dmMediaSource, devMode->dmMediaSource, CCHFORMNAME);
+    dm.dmMediaSource[CCHFORMNAME - 1] = 0;
+    dm.dmFields |= f & DM_DEFAULTSOURCE;
   }
   const int dpiX = dm.dmPrintQuality > 0 ? dm.dmPrintQuality : kLwDefaultPrinterDpi;
   const int dpiY = dm.dmYResolution > 0 ? dm.dmYResolution : dpiX;
@@ -249,6 +414,50 @@ namespace {
 DC* PrinterDC(HDC hdc) {
   DC* dc = As<DC>(hdc, OBJ_DC);
   return dc && dc->printer ? dc : nullptr;
+}
+
+// Hands the finished document to its printer: the user's options for the printer (as lp
+// would), then the copies, paper and source of the settings. The sheets are already drawn
+// turned, so no orientation goes with them. The job id, or 0.
+int SendToCups(const PrinterJob& job) {
+  const Dests dests;
+  if (!dests.cups.ok) return 0;
+  const std::string device = ToUtf8(job.device);
+  std::vector<std::pair<std::string, std::string>> options;
+  if (const CupsDest* dest = dests.Find(device))
+    for (int i = 0; i < dest->num_options; ++i)
+      if (dest->options[i].name && dest->options[i].value) options.emplace_back(dest->options[i].name, dest->options[i].value);
+  auto set = [&](const char* name, std::string value) {
+    for (auto& o : options)
+      if (o.first == name) {
+        o.second = std::move(value);
+        return;
+      }
+    options.emplace_back(name, std::move(value));
+  };
+  options.erase(std::remove_if(options.begin(), options.end(),
+                               [](const auto& o) { return o.first == "orientation-requested" || o.first == "landscape"; }),
+                options.end());
+  set("copies", std::to_string(std::max<int>(1, job.dm.dmCopies)));
+  const std::string form = ToUtf8(std::wstring(job.dm.dmFormName));
+  short w = 0, l = 0;
+  auto sameSize = [&](const std::string& media) {
+    return LwPaperFromMediaName(media.c_str(), &w, &l) && w == job.dm.dmPaperWidth && l == job.dm.dmPaperLength;
+  };
+  if ((job.dm.dmFields & DM_FORMNAME) && sameSize(form)) {
+    set("media", form);
+  } else {
+    // A paper of another size would have the sheets scaled: the printer goes by the page size.
+    options.erase(std::remove_if(options.begin(), options.end(),
+                                 [&](const auto& o) { return o.first == "media" && !sameSize(o.second); }),
+                  options.end());
+  }
+  if ((job.dm.dmFields & DM_DEFAULTSOURCE) && job.dm.dmMediaSource[0])
+    set("media-source", ToUtf8(std::wstring(job.dm.dmMediaSource)));
+  std::vector<CupsOption> list;
+  for (auto& o : options) list.push_back({o.first.data(), o.second.data()});
+  return dests.cups.printFile(device.c_str(), job.path.c_str(), job.title.c_str(), static_cast<int>(list.size()),
+                              list.data());
 }
 
 void ClearPage(DC& dc) {
@@ -341,10 +550,7 @@ int EndDoc(HDC hdc) {
     return SP_ERROR;
   }
   if (!job.toPrinter) return 1;
-  const Cups& cups = CupsLibrary();
-  const std::string copies = std::to_string(std::max<int>(1, job.dm.dmCopies));
-  CupsOption options[] = {{const_cast<char*>("copies"), const_cast<char*>(copies.c_str())}};
-  const int id = cups.printFile(ToUtf8(job.device).c_str(), job.path.c_str(), job.title.c_str(), 1, options);
+  const int id = SendToCups(job);
   std::remove(job.path.c_str());
   return id > 0 ? id : SP_ERROR;
 }

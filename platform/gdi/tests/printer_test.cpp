@@ -180,6 +180,24 @@ TEST(PrinterSettings, PaperNamesAndLocaleDefaults) {
       EXPECT_EQ(l, m.l) << m.name;
     }
   }
+  struct Resolution {
+    const char* text;
+    bool ok;
+    int x, y;
+  } resolutions[] = {
+      {"600dpi", true, 600, 600},   {"1200x600dpi", true, 1200, 600}, {"118dpcm", true, 300, 300},
+      {"600", false, 0, 0},         {"600dpix", false, 0, 0},         {"0dpi", false, 0, 0},
+      {"-300dpi", false, 0, 0},     {"300dpmm", false, 0, 0},         {"", false, 0, 0},
+      {"99999999999dpi", false, 0, 0}, {nullptr, false, 0, 0},
+  };
+  for (const Resolution& r : resolutions) {
+    int x = 0, y = 0;
+    EXPECT_EQ(LwResolutionFromText(r.text, &x, &y), r.ok) << (r.text ? r.text : "null");
+    if (r.ok) {
+      EXPECT_EQ(x, r.x) << r.text;
+      EXPECT_EQ(y, r.y) << r.text;
+    }
+  }
   struct Locale {
     const char* name;
     short w;

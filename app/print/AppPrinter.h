@@ -30,6 +30,7 @@ class CAppPrinter {
   bool HasInstalledPrinter() const { return m_nInstalled > 0; }
   bool PrintsToFile() const { return IsFilePrinter(m_current); }
   DEVMODEW& Settings() { return m_dm; }
+  const DEVMODEW& Settings() const { return m_dm; }
   // The paper in printer pixels (the paper of the printer when the settings name none).
   SIZE PaperPixels() const;
 

@@ -194,6 +194,9 @@ BOOL CBackstagePagePrint::OnSetActive() {
   CAppPrinter& printer = GetAppPrinter();
   m_nCopies = std::max<int>(1, printer.Settings().dmCopies);
   SetDlgItemInt(IDC_COPIES, m_nCopies);
+  // The printer in use, which Print Setup may have changed.
+  if (auto* list = static_cast<CComboBox*>(GetDlgItem(IDC_PRINTERS)))
+    list->SetCurSel(CPrinterUtil::FindDeviceName(printer.Printers(), CPrinterUtil::GetDeviceName(printer.Settings())));
   auto* perSheet = static_cast<CComboBox*>(GetDlgItem(IDC_PER_SHEET));
   const int n = perSheet ? std::max(0, perSheet->GetCurSel()) + 1 : 1;
   if (auto* choice = static_cast<CComboBox*>(GetDlgItem(IDC_PAGE_CHOICE))) choice->SetCurSel(0);
@@ -329,9 +332,27 @@ void CBackstagePagePrint::OnPrinterChanged() {
 void CBackstagePagePrint::OnPrinterProperties() {
   CAppPrinter& printer = GetAppPrinter();
   if (!printer.HasPrinter()) return;
-  CPrinterPropertiesDlg dlg(printer.Settings(), this);
+  const std::wstring name = printer.Current();
+  // A CUPS printer shows the driver options it supports; a file printer only paper,
+  // orientation and resolution.
+  std::vector<LwPrinterOption> options;
+  if (!printer.PrintsToFile() && !LwGetPrinterOptions(name.c_str(), &options)) return;
+  CPrinterPropertiesDlg dlg(printer.Settings(), options, this);
   if (dlg.DoModal() != IDOK) return;
-  printer.Settings() = dlg.Settings();
+  if (printer.PrintsToFile()) {
+    printer.Settings() = dlg.Settings();
+  } else {
+    // Stored as the user's defaults for the printer, which the printer's settings then read.
+    if (!LwSetPrinterOptions(name.c_str(), dlg.Options())) return;
+    if (auto* list = static_cast<CComboBox*>(GetDlgItem(IDC_PRINTERS)))
+      list->SetCurSel(CPrinterUtil::FindDeviceName(printer.Printers(), name));
+    OnPrinterChanged();
+    if (!dlg.PrinterResolution()) {
+      // A resolution the printer does not list is the program's own: it stays with the settings.
+      printer.Settings().dmPrintQuality = dlg.Settings().dmPrintQuality;
+      printer.Settings().dmYResolution = dlg.Settings().dmYResolution;
+    }
+  }
   UpdatePrinterState();
   m_preview.UpdatePreview();
 }

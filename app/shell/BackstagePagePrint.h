@@ -60,7 +60,10 @@ class CBackstagePagePrint : public CQORPRibbonBackstagePage {
   afx_msg void OnPagesPerSheetChanged();
   afx_msg void OnPageChoiceChanged();
   afx_msg void OnPrinterChanged();
-  // The program's own printer properties (paper, orientation, resolution); the preview follows.
+  // The printer's properties: paper, orientation and resolution, and a CUPS printer's driver
+  // options. On OK a CUPS printer stores them as the user's defaults for it and the printer is
+  // taken again with them; a file printer keeps them in the program's settings. The preview
+  // follows; Cancel or a failure changes nothing.
   afx_msg void OnPrinterProperties();
   afx_msg void OnFirstSheet();
   afx_msg void OnPreviousSheet();

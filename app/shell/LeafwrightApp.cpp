@@ -12,6 +12,8 @@
 #include "MainFrame.h"
 #include "MyDocManager.h"
 #include "NewPdfDlg.h"
+#include "PrintSetupDlg.h"
+#include <AppPrinter.h>
 #include "PublishCommands.h"
 #include "ShellIds.h"
 #include "SkinFrameDlg.h"
@@ -131,6 +133,7 @@ BEGIN_MESSAGE_MAP(CLeafwrightApp, CWinApp)
   ON_COMMAND(ID_APP_ABOUT, &CLeafwrightApp::OnAppAbout)
   ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
   ON_COMMAND(ID_FILE_OPEN, &CLeafwrightApp::OnFileOpen)
+  ON_COMMAND(ID_FILE_PRINT_SETUP_CMD, &CLeafwrightApp::OnFilePrintSetup)
   ON_COMMAND(ID_APP_EXIT, &CLeafwrightApp::OnAppExit)
   ON_UPDATE_COMMAND_UI_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, &CLeafwrightApp::OnUpdateRecentFile)
 END_MESSAGE_MAP()
@@ -234,6 +237,13 @@ void CLeafwrightApp::OnFileOpen() {
 void CLeafwrightApp::OnAppExit() {
   // As the close box does: the frame asks to save a changed document first.
   if (m_pMainWnd && m_pMainWnd->GetSafeHwnd()) m_pMainWnd->SendMessage(WM_CLOSE);
+}
+
+void CLeafwrightApp::OnFilePrintSetup() {
+  CAppPrinter& printer = GetAppPrinter();
+  CSkinFrameDlg<CPrintSetupDlg> dlg(printer, m_pMainWnd);
+  if (dlg.DoModal() != IDOK) return;
+  printer.Use(dlg.Printer(), dlg.Settings());
 }
 
 void CLeafwrightApp::OnAppAbout() {

@@ -63,6 +63,9 @@ class CLeafwrightApp : public CWinApp, public CObjectNameCounters {
   afx_msg void OnFileOpen();
   // The About dialog, in the current theme's skin.
   afx_msg void OnAppAbout();
+  // Print Setup: on OK the printer, paper, source and orientation chosen become the program's
+  // printer, which the Print page and its preview show.
+  afx_msg void OnFilePrintSetup();
   // Exit (the backstage's last command): closes the main window as its close box does.
   afx_msg void OnAppExit();
   // A recent-file item is enabled while the list holds a file for it.

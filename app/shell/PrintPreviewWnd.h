@@ -25,6 +25,7 @@ class CPrintPreviewWnd : public CWnd {
   // The document shown and the paper in printer pixels (0 x 0: no sheet).
   void SetDocument(Quirebook::CPublicationDoc* doc) { m_pDocument = doc; }
   void SetPaper(SIZE paper) { m_paper = paper; }
+  SIZE GetPaper() const { return m_paper; }
 
   // A new white sheet for the window size, paper and sheet in view; its pages are requested.
   void UpdatePreview();

@@ -218,7 +218,7 @@ const std::vector<UINT>& RibbonLargeIcons() {
       ID_CUSTOM_SHAPE,  ID_ANCHOR_MOVE,    ID_ADD_STAMP,     ID_ADD_NOTE,        ID_WATERMARK_NEW,
       ID_RESIZE_DOCUMENT, ID_ZOOM_IN,      ID_ZOOM_OUT,      ID_ZOOM_ACTUAL_SIZE,
       // The File commands of the backstage view.
-      ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_APP_EXIT,
+      ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_APP_EXIT, ID_FILE_PRINT_SETUP_CMD,
   };
   return ids;
 }
@@ -246,6 +246,7 @@ const std::vector<CommandRoute>& RibbonCommandRoutes() {
         {ID_FILE_OPEN, T::App, nullptr},
         {ID_APP_ABOUT, T::App, nullptr},
         {ID_APP_EXIT, T::App, nullptr},
+        {ID_FILE_PRINT_SETUP_CMD, T::App, nullptr},
         // The document.
         {ID_FILE_SAVE, T::Document, nullptr},
         {ID_FILE_SAVE_AS, T::Document, nullptr},
@@ -275,14 +276,13 @@ const std::vector<CommandRoute>& RibbonCommandRoutes() {
         {ID_APP_OPTIONS, T::NoHandler, nullptr},
         {ID_EDIT_PASTE_SPECIAL, T::NoHandler, nullptr},
         {QORP_ID_POPUPCOLOR_AUTOMATIC, T::NoHandler, nullptr},
-        // The keys F1, Shift+F1, F6 and Shift+F6, the other help commands and Print Setup.
+        // The keys F1, Shift+F1, F6 and Shift+F6 and the other help commands.
         {ID_HELP_CMD, T::NoHandler, nullptr},
         {ID_CONTEXT_HELP_CMD, T::NoHandler, nullptr},
         {ID_HELP_FINDER_CMD, T::NoHandler, nullptr},
         {ID_DEFAULT_HELP_CMD, T::NoHandler, nullptr},
         {ID_NEXT_PANE_CMD, T::NoHandler, nullptr},
         {ID_PREV_PANE_CMD, T::NoHandler, nullptr},
-        {ID_FILE_PRINT_SETUP_CMD, T::NoHandler, nullptr},
         // A drop-down that only opens its list (of page commands).
         {ID_PAGE_REVERSE, T::NoHandler, nullptr},
     };
@@ -374,6 +374,7 @@ const std::map<UINT, const wchar_t*>& RibbonStrings() {
       {ID_APP_OPTIONS, L"Settings of the program\nOp&tions"},
       {ID_APP_EXIT, L"Close the program\nExit"},
       {ID_APP_ABOUT, L"Show the program's name, version and addresses\nAbout"},
+      {ID_FILE_PRINT_SETUP_CMD, L"Change the printer and printing options\nP&rint Setup"},
       {ID_EDIT_UNDO, L"Undo the last change\nUndo"},
       {ID_EDIT_REDO, L"Redo the change undone last\nRedo"},
       {ID_THEME_OFFICE2010_BLUE, L"Blue colour theme\nOffice 2010 Blue"},

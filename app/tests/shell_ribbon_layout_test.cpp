@@ -231,7 +231,7 @@ TEST(RibbonRouting, CommandsWithoutAHandlerShowDisabledAndDoNothing) {
       {ID_PAGE_REVERSE, 0},  // a list of page commands: none is answered without a document
       {ID_PAGE_CROP, 0},  {ID_VIEW_BOOKMARK, 0}, {ID_APP_OPTIONS, 0}, {ID_EDIT_PASTE_SPECIAL, 0},  // no handler
       {ID_HELP_CMD, 0},   {ID_CONTEXT_HELP_CMD, 0}, {ID_NEXT_PANE_CMD, 0}, {ID_PREV_PANE_CMD, 0},  // keys
-      {ID_HELP_FINDER_CMD, 0}, {ID_DEFAULT_HELP_CMD, 0}, {ID_FILE_PRINT_SETUP_CMD, 0},
+      {ID_HELP_FINDER_CMD, 0}, {ID_DEFAULT_HELP_CMD, 0},
       {ID_ADD_STAMP, -1},  // answered by the frame (it does nothing itself)
       {ID_GOTO_NEXT_PAGE, -1},  // not a ribbon command: left to the routing
   };

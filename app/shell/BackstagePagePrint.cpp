@@ -7,6 +7,7 @@
 
 #include <AppPrinter.h>
 #include <PrintJob.h>
+#include <PrinterOptions.h>
 #include <PrinterUtil.h>
 #include <PrinterPropertiesDlg.h>
 
@@ -347,10 +348,19 @@ void CBackstagePagePrint::OnPrinterProperties() {
     if (auto* list = static_cast<CComboBox*>(GetDlgItem(IDC_PRINTERS)))
       list->SetCurSel(CPrinterUtil::FindDeviceName(printer.Printers(), name));
     OnPrinterChanged();
+    // A paper or resolution the printer does not list is the program's own: it stays with the
+    // settings.
+    DEVMODEW& dm = printer.Settings();
+    const DEVMODEW& chosen = dlg.Settings();
+    if (!FindPrinterOption(options, "media")) {
+      dm.dmPaperWidth = chosen.dmPaperWidth;
+      dm.dmPaperLength = chosen.dmPaperLength;
+      std::copy(std::begin(chosen.dmFormName), std::end(chosen.dmFormName), dm.dmFormName);
+      dm.dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH | DM_FORMNAME;
+    }
     if (!dlg.PrinterResolution()) {
-      // A resolution the printer does not list is the program's own: it stays with the settings.
-      printer.Settings().dmPrintQuality = dlg.Settings().dmPrintQuality;
-      printer.Settings().dmYResolution = dlg.Settings().dmYResolution;
+      dm.dmPrintQuality = chosen.dmPrintQuality;
+      dm.dmYResolution = chosen.dmYResolution;
     }
   }
   UpdatePrinterState();

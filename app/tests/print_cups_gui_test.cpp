@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include <AppPrinter.h>
 #include <BackstagePagePrint.h>
 #include <CupsTestServer.h>
+#include <TestSupport.h>
 #include <LeafwrightApp.h>
 #include <PrintSetupDlg.h>
 #include <PrinterPropertiesDlg.h>
@@ -34,6 +36,7 @@ constexpr int kPrinters = 1041, kProperties = 1055, kPrint = 1037;
 constexpr int kPaper = 1001, kResolution = 1004;
 constexpr int kSource = CPrinterPropertiesDlg::kFirstExtraCombo, kSides = kSource + 2, kColour = kSource + 4,
               kOutputBin = kSource + 5;
+constexpr int kSourceCaption = 1020;  // the caption of the first driver option's row
 
 std::vector<std::wstring> Items(CWnd* dlg, int id) {
   auto* box = static_cast<CComboBox*>(dlg->GetDlgItem(id));
@@ -127,7 +130,7 @@ TEST_F(CupsPrinting, PrinterPropertyStoresTheDriversOptionsOnOkAndJobsCarryThem)
   const int job = s_server->LastJob();
   ASSERT_GT(job, before);
   ASSERT_TRUE(s_server->WaitForJob(job, 60000)) << s_server->Log();
-  const std::string info = RunText("pdfinfo '" + s_server->Output().string() + "'");
+  const std::string info = lwtest::CommandOutput("pdfinfo '" + s_server->Output().string() + "'");
   EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
   EXPECT_NE(info.find("Page size:       420 x 595 pts (A5)"), std::string::npos) << info;
   const auto attributes = s_server->JobAttributes(job);
@@ -193,16 +196,20 @@ TEST_F(CupsPrinting, PhotographedInEachTheme) {
     SCOPED_TRACE(t.name);
     SetCurrentTheme(t.id);
     static std::string s_shot;
+    static std::map<int, double> s_ink;
     lwmfc::SetModalDialogHook([](CDialog* d) {
-      EXPECT_TRUE(Photograph(d, s_shot));
+      EXPECT_TRUE(Photograph(d, s_shot, &s_ink));
+      for (const auto& [id, contrast] : s_ink) EXPECT_GE(contrast, 4.5) << s_shot << " control " << id;
       d->EndDialog(IDCANCEL);
     });
     s_shot = std::string("printer_options_") + t.name;
+    s_ink = {{kPaper, 0}, {kSourceCaption, 0}, {kSides, 0}, {IDOK, 0}};
     {
       CSkinFrameDlg<CPrinterPropertiesDlg> dlg(GetAppPrinter().Settings(), options);
       dlg.DoModal();
     }
     s_shot = std::string("print_setup_") + t.name;
+    s_ink = {{CPrintSetupDlg::IDC_PRINTER, 0}, {CPrintSetupDlg::IDC_SOURCE, 0}, {IDOK, 0}};
     {
       CSkinFrameDlg<CPrintSetupDlg> dlg(GetAppPrinter());
       dlg.DoModal();

@@ -15,16 +15,6 @@
 
 namespace {
 
-std::string Capture(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 struct Gray {
   int width = 0, height = 0;
   std::vector<unsigned char> px;
@@ -85,7 +75,7 @@ TEST(PrintSheets, PagesPerSheetIntoAPdfFile) {
     EXPECT_EQ(PrintSheets(&fx.doc, layout, dc, info), c.sheets) << label;
     DeleteDC(dc);
 
-    const std::string pdfinfo = Capture("pdfinfo '" + (dir / "job.pdf").string() + "'");
+    const std::string pdfinfo = lwtest::CommandOutput("pdfinfo '" + (dir / "job.pdf").string() + "'");
     EXPECT_NE(pdfinfo.find("Pages:           " + std::to_string(c.sheets) + "\n"), std::string::npos) << label << pdfinfo;
     const bool landscape = c.orientation == DMORIENT_LANDSCAPE;
     EXPECT_NE(pdfinfo.find(landscape ? "841.89 x 595.276 pts" : "595.276 x 841.89 pts"), std::string::npos) << pdfinfo;

@@ -206,10 +206,10 @@ TEST(PrintPageGui, FilePrintersPrintTheSheetsIntoTheNamedFile) {
       EXPECT_EQ(lwtest::ReadFileBytes(out).at(1), '!');
       continue;
     }
-    EXPECT_NE(RunText("pdfinfo '" + out + "'").find("Pages:           3\n"), std::string::npos);
+    EXPECT_NE(lwtest::CommandOutput("pdfinfo '" + out + "'").find("Pages:           3\n"), std::string::npos);
     // The first sheet rendered: each page is black over its left half, so the top-left cell is
     // dark left of its centre and white right of it.
-    ASSERT_NE(RunText("pdftoppm -gray -r 20 -f 1 -l 1 '" + out + "' '" + (dir / "sheet").string() + "' && echo ok"), "");
+    ASSERT_NE(lwtest::CommandOutput("pdftoppm -gray -r 20 -f 1 -l 1 '" + out + "' '" + (dir / "sheet").string() + "' && echo ok"), "");
     const auto pgm = lwtest::ReadFileBytes(dir / "sheet-1.pgm");
     int w = 0, h = 0, max = 0, consumed = 0;
     ASSERT_EQ(std::sscanf(reinterpret_cast<const char*>(pgm.data()), "P5 %d %d %d%n", &w, &h, &max, &consumed), 3);

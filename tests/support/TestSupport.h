@@ -23,6 +23,8 @@ class TempDir {
 };
 
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& p);
+// What a shell command writes to its standard output (empty when it cannot run).
+std::string CommandOutput(const std::string& cmd);
 void WriteFileBytes(const std::filesystem::path& p, const std::vector<uint8_t>& bytes);
 
 }  // namespace lwtest

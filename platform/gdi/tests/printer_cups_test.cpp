@@ -13,21 +13,12 @@
 #include <vector>
 
 #include <CupsTestServer.h>
+#include <TestSupport.h>
 #include <winspool.h>
 
 namespace {
 
 const bool kCupsEnvironment = lwtest::CupsTestServer::PrepareEnvironment();
-
-std::string Capture(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
 
 const LwPrinterOption* Find(const std::vector<LwPrinterOption>& options, const std::string& name) {
   for (const LwPrinterOption& o : options)
@@ -138,12 +129,13 @@ TEST(CupsPrinter, DriverOptionsStoredAsTheUsersDefaultsAndCarriedByJobs) {
   ASSERT_GT(job, 0);
   ASSERT_TRUE(server.WaitForJob(job, 60000)) << server.Log();
   const std::string pdf = server.Output().string();
-  const std::string pdfinfo = Capture("pdfinfo '" + pdf + "'");
+  const std::string pdfinfo = lwtest::CommandOutput("pdfinfo '" + pdf + "'");
   EXPECT_NE(pdfinfo.find("Pages:           2\n"), std::string::npos) << pdfinfo;
   EXPECT_NE(pdfinfo.find("Page size:       420 x 595 pts (A5)"), std::string::npos) << pdfinfo;
   const auto attributes = server.JobAttributes(job);
   EXPECT_EQ(attributes.count("sides") ? attributes.at("sides") : "", "two-sided-long-edge");
   EXPECT_EQ(attributes.count("media") ? attributes.at("media") : "", "iso_a5_148x210mm");
+  EXPECT_EQ(attributes.count("media-source") ? attributes.at("media-source") : "", source);
   EXPECT_EQ(attributes.count("orientation-requested"), 0u) << "the sheets are drawn turned already";
 }
 

@@ -13,16 +13,6 @@
 
 namespace {
 
-std::string Capture(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 // A grey image of one page of a PDF at `dpi`, read from pdftoppm's PGM output.
 struct Gray {
   int width = 0, height = 0;
@@ -141,7 +131,7 @@ TEST(PrinterDC, PrintsDibsToPdfAndPostScriptFiles) {
     EXPECT_TRUE(DeleteDC(dc));
     ASSERT_TRUE(std::filesystem::exists(dir / name)) << name;
   }
-  const std::string info = Capture("pdfinfo '" + (dir / "sheets.pdf").string() + "'");
+  const std::string info = lwtest::CommandOutput("pdfinfo '" + (dir / "sheets.pdf").string() + "'");
   EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
   EXPECT_NE(info.find("Page size:       841.89 x 595.276 pts (A4)"), std::string::npos) << info;
   EXPECT_NE(info.find("Title:           Sheets"), std::string::npos) << info;

@@ -76,7 +76,8 @@ class CupsPrinting : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_TRUE(kCupsEnvironment);
-    if (!s_server->Running()) GTEST_SKIP() << "no CUPS scheduler could be started here: " << s_server->Error();
+    if (!s_server->Started()) GTEST_SKIP() << "no CUPS scheduler could be started here: " << s_server->Error();
+    ASSERT_TRUE(s_server->Running()) << s_server->Error();
     ASSERT_TRUE(GetAppPrinter().Select(L"testq"));
   }
   static lwtest::CupsTestServer* s_server;

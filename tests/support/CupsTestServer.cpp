@@ -247,6 +247,7 @@ CupsTestServer::CupsTestServer() {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  started_ = true;
   const std::string server = "127.0.0.1:" + std::to_string(Port());
   if (Run({lpadmin, "-h", server, "-p", kQueue, "-E", "-v", "file://" + output_.string(), "-P",
            (dir_ / "testq.ppd").string()},

@@ -29,6 +29,9 @@ class CupsTestServer {
   CupsTestServer(const CupsTestServer&) = delete;
   CupsTestServer& operator=(const CupsTestServer&) = delete;
 
+  // Whether the scheduler started (a test skips when it could not, as where cupsd is missing).
+  bool Started() const { return started_; }
+  // Whether it started and holds the queue.
   bool Running() const { return error_.empty(); }
   const std::string& Error() const { return error_; }
   // The file the queue prints into.
@@ -46,6 +49,7 @@ class CupsTestServer {
   std::filesystem::path dir_;
   std::filesystem::path output_;
   pid_t pid_ = -1;
+  bool started_ = false;
   std::string error_;
 };
 

@@ -374,7 +374,7 @@ const std::map<UINT, const wchar_t*>& RibbonStrings() {
       {ID_APP_OPTIONS, L"Settings of the program\nOp&tions"},
       {ID_APP_EXIT, L"Close the program\nExit"},
       {ID_APP_ABOUT, L"Show the program's name, version and addresses\nAbout"},
-      {ID_FILE_PRINT_SETUP_CMD, L"Change the printer and printing options\nP&rint Setup"},
+      {ID_FILE_PRINT_SETUP_CMD, L"Change the printer and printing options\nPrint Setup"},
       {ID_EDIT_UNDO, L"Undo the last change\nUndo"},
       {ID_EDIT_REDO, L"Redo the change undone last\nRedo"},
       {ID_THEME_OFFICE2010_BLUE, L"Blue colour theme\nOffice 2010 Blue"},

@@ -104,7 +104,10 @@ SWFMovie NewPageMovie(const Quirebook::CPublicationDoc& document) {
   SWFMovie movie = newSWFMovieWithVersion(8);
   if (!movie) return nullptr;
   SWFMovie_setBackground(movie, 255, 255, 255);
-  SWFMovie_setDimension(movie, docSize.cx, docSize.cy);
+  // The stage in whole points, rounded as the page list rounds the viewer's page: a player makes a
+  // stage of whole pixels of it (595.28 x 841.89 became 595 x 841) and centres that in the room
+  // given to the movie, which put an A4 page half a pixel (at 200 % one pixel) off its place.
+  SWFMovie_setDimension(movie, static_cast<int>(docSize.cx + 0.5f), static_cast<int>(docSize.cy + 0.5f));
   SWFMovie_setRate(movie, 20);
   return movie;
 }

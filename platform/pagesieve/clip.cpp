@@ -251,8 +251,9 @@ std::vector<Pt> ConvexHull(std::vector<Pt> pts) {
   return h;
 }
 
-// Cuts to a convex polygon, one edge's half-plane after the other.
-bool CutConvex(std::vector<Sub>& subs, const std::vector<Pt>& poly, bool area) {
+// Cuts to a convex polygon, one edge's half-plane after the other. What lies within `tol` of an
+// edge on its outer side counts as inside.
+bool CutConvex(std::vector<Sub>& subs, const std::vector<Pt>& poly, bool area, double tol) {
   if (poly.size() < 3) {
     const bool any = !subs.empty();
     subs.clear();
@@ -275,14 +276,30 @@ bool CutConvex(std::vector<Sub>& subs, const std::vector<Pt>& poly, bool area) {
         subs, area, [&](const Seg& s, std::vector<double>* ts) { Roots(s, a, b, c, ts); },
         [&](const Seg& s) {
           const Pt m = s.At(0.5);
-          return (a * m.x + b * m.y + c) >= -1e-9 * scale;
+          return (a * m.x + b * m.y + c) >= -tol * scale;
         });
   }
   return any;
 }
 
-// Cuts stroked lines to any region: split where they cross its edges, keep the parts inside.
-bool CutLines(std::vector<Sub>& subs, const std::vector<std::vector<Pt>>& rings, bool even_odd) {
+// The distance from p to the segment from a to b.
+double DistanceToEdge(Pt p, Pt a, Pt b) {
+  const double ex = b.x - a.x, ey = b.y - a.y, len2 = ex * ex + ey * ey;
+  const double u = len2 > 0 ? std::clamp(((p.x - a.x) * ex + (p.y - a.y) * ey) / len2, 0.0, 1.0) : 0.0;
+  return std::hypot(p.x - (a.x + ex * u), p.y - (a.y + ey * u));
+}
+
+// Whether p lies within `tol` of an edge of the rings.
+bool OnRings(const std::vector<std::vector<Pt>>& rings, Pt p, double tol) {
+  for (const auto& ring : rings)
+    for (size_t i = 0; i < ring.size(); ++i)
+      if (DistanceToEdge(p, ring[i], ring[(i + 1) % ring.size()]) <= tol) return true;
+  return false;
+}
+
+// Cuts stroked lines to any region: split where they cross its edges, keep the parts inside (and
+// those running along an edge, within `tol` of it).
+bool CutLines(std::vector<Sub>& subs, const std::vector<std::vector<Pt>>& rings, bool even_odd, double tol) {
   return CutSubs(
       subs, false,
       [&](const Seg& s, std::vector<double>* ts) {
@@ -301,7 +318,10 @@ bool CutLines(std::vector<Sub>& subs, const std::vector<std::vector<Pt>>& rings,
             }
           }
       },
-      [&](const Seg& s) { return InRings(rings, even_odd, s.At(0.5)); });
+      [&](const Seg& s) {
+        const Pt m = s.At(0.5);
+        return InRings(rings, even_odd, m) || OnRings(rings, m, tol);
+      });
 }
 
 std::vector<Sub> ToSubs(const std::vector<PdfPathSegment>& in, bool area) {
@@ -540,9 +560,23 @@ ClipCut CutToClips(const std::vector<const ClipRegion*>& regions, fz_matrix ctm,
       for (int k = g.curve ? 1 : 3; k < 4; ++k) include(g.p[k]);
   }
   if (first) return ClipCut::kInside;
-  const fz_matrix inv = fz_invert_matrix(ctm);
-  const double det = static_cast<double>(ctm.a) * ctm.d - static_cast<double>(ctm.b) * ctm.c;
+  const double ma = ctm.a, mb = ctm.b, mc = ctm.c, md = ctm.d, me = ctm.e, mf = ctm.f;
+  const double det = ma * md - mb * mc;
   if (!(std::fabs(det) > 1e-12) || !std::isfinite(det)) return ClipCut::kInside;  // a flat path
+  // The inverse in doubles: the region's edges come into the path's space as exactly as they can.
+  auto to_path = [&](Pt p) {
+    const double x = p.x - me, y = p.y - mf;
+    return Pt{(x * md - y * mc) / det, (y * ma - x * mb) / det};
+  };
+  // A line drawn along a clip's edge (a frame on its figure's bounds) lies, after rounding, a
+  // little to either side of it: what lies within `tol` of an edge counts as inside. A thousandth
+  // of a point, more where coordinates are so large that floats cannot hold that.
+  const double extent = std::max({std::fabs(box.x0), std::fabs(box.y0), std::fabs(box.x1), std::fabs(box.y1)});
+  const double tol = 1e-3 + 1e-6 * (std::isfinite(extent) ? extent : 0);
+  // In the path's space: divided by the longest stretch the matrix gives a length.
+  const double sq = ma * ma + mb * mb + mc * mc + md * md;
+  const double stretch = std::sqrt((sq + std::sqrt(std::max(0.0, sq * sq - 4 * det * det))) / 2);
+  const double path_tol = tol / stretch;
   size_t seg_count = 0;
   for (const Sub& s : subs) seg_count += s.segs.size() + 1;
   bool any = false;
@@ -556,8 +590,8 @@ ClipCut CutToClips(const std::vector<const ClipRegion*>& regions, fz_matrix ctm,
       box_region = ClipRegionOfRect(r->bounds);
       r = &box_region;
     }
-    if (r->rings.empty() || box.x1 < r->bounds.x0 || box.x0 > r->bounds.x1 || box.y1 < r->bounds.y0 ||
-        box.y0 > r->bounds.y1)
+    if (r->rings.empty() || box.x1 < r->bounds.x0 - tol || box.x0 > r->bounds.x1 + tol ||
+        box.y1 < r->bounds.y0 - tol || box.y0 > r->bounds.y1 + tol)
       return ClipCut::kCut;  // nothing of the path is inside
     if (r->convex) {
       // Wholly inside a convex region when the corners of its bounds are.
@@ -567,26 +601,29 @@ ClipCut CutToClips(const std::vector<const ClipRegion*>& regions, fz_matrix ctm,
         sarea += ring[i].x * ring[(i + 1) % ring.size()].y - ring[(i + 1) % ring.size()].x * ring[i].y;
       bool inside = true;
       const Pt corners[4] = {{box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}};
-      for (size_t i = 0; i < ring.size() && inside; ++i)
+      for (size_t i = 0; i < ring.size() && inside; ++i) {
+        const Pt q0 = ring[i], q1 = ring[(i + 1) % ring.size()];
+        const double len = std::hypot(q1.x - q0.x, q1.y - q0.y);
         for (Pt c : corners)
-          if (Cross(ring[i], ring[(i + 1) % ring.size()], c) * (sarea >= 0 ? 1 : -1) < -1e-6) {
+          if (Cross(q0, q1, c) * (sarea >= 0 ? 1 : -1) < -tol * len) {
             inside = false;
             break;
           }
+      }
       if (inside) continue;
     }
     // The region in the path's own space.
     std::vector<std::vector<Pt>> rings = r->rings;
     for (auto& ring : rings)
-      for (Pt& p : ring) p = Apply(inv, p);
+      for (Pt& p : ring) p = to_path(p);
     if (r->convex) {
-      any |= CutConvex(subs, rings[0], fill);
+      any |= CutConvex(subs, rings[0], fill, path_tol);
     } else if (!fill) {
-      any |= CutLines(subs, rings, r->even_odd);
+      any |= CutLines(subs, rings, r->even_odd, path_tol);
     } else {
       std::vector<Pt> all;
       for (const auto& ring : rings) all.insert(all.end(), ring.begin(), ring.end());
-      any |= CutConvex(subs, ConvexHull(std::move(all)), true);
+      any |= CutConvex(subs, ConvexHull(std::move(all)), true, path_tol);
     }
     if (subs.empty()) return ClipCut::kCut;
   }

@@ -18,6 +18,7 @@
 #include <quirebook/PublicationDoc.h>
 
 #include "PageRaster.h"
+#include "PdfFixtures.h"
 #include "TestSupport.h"
 #include "lwstr.h"
 
@@ -91,21 +92,16 @@ struct ClipCase {
   bool fills;                              // whether fills are drawn under the clip
 };
 
-// Imports page 1 of `pdf`, draws it at one pixel a page unit and checks it against MuPDF: outside
-// the clip `in` (grown by the widest half line and the anti-aliasing) no ink where MuPDF shows
-// none, and close to MuPDF's rendering everywhere. Returns the ink pixels MuPDF does not show.
-long CheckAgainstMupdf(const std::vector<uint8_t>& pdf, const char* name, const std::function<bool(double, double)>& in,
-                       double margin) {
-  const float zoom = 1.33f;
-  Raster reference;
-  EXPECT_TRUE(RenderWithMupdf(pdf, 0, zoom, &reference));
-  Dump(reference, std::string(name) + "-mupdf");
+// Page 1 of `pdf` drawn by MuPDF at `zoom` pixels a point, and imported and drawn at the same size
+// through the core object library.
+void DrawBothWays(const std::vector<uint8_t>& pdf, const char* name, float zoom, Raster* reference, Raster* imported) {
+  EXPECT_TRUE(RenderWithMupdf(pdf, 0, zoom, reference));
+  Dump(*reference, std::string(name) + "-mupdf");
 
   lwtest::TempDir dir;
   lwtest::WriteFileBytes(dir / "in.pdf", pdf);
   auto* source = new CCachePdfPageContent((dir / "in.pdf").wstring().c_str());
   source->AddRef();
-  long extra = -1;
   {
     CTextDoc doc;
     auto* page = new CDrawingPage;
@@ -114,9 +110,22 @@ long CheckAgainstMupdf(const std::vector<uint8_t>& pdf, const char* name, const 
     doc.GetRenderPagesArray().AddPage(page);
     EXPECT_TRUE(page->LoadPageContent(&doc));
     page->IntegrateTexts();
-    const Raster imported = RenderPage(*page, reference.width, reference.height);
-    Dump(imported, std::string(name) + "-imported");
+    *imported = RenderPage(*page, reference->width, reference->height, zoom / 1.33f);
+    Dump(*imported, std::string(name) + "-imported");
+  }
+  source->Release();
+}
 
+// Imports page 1 of `pdf`, draws it at one pixel a page unit and checks it against MuPDF: outside
+// the clip `in` (grown by the widest half line and the anti-aliasing) no ink where MuPDF shows
+// none, and close to MuPDF's rendering everywhere. Returns the ink pixels MuPDF does not show.
+long CheckAgainstMupdf(const std::vector<uint8_t>& pdf, const char* name, const std::function<bool(double, double)>& in,
+                       double margin) {
+  const float zoom = 1.33f;
+  Raster reference, imported;
+  DrawBothWays(pdf, name, zoom, &reference, &imported);
+  long extra = -1;
+  {
     // A pixel is outside when its centre lies more than the margin from every point inside the
     // clip (tested on a ring of points round the centre).
     auto outside = [&](int px, int py) {
@@ -146,7 +155,6 @@ long CheckAgainstMupdf(const std::vector<uint8_t>& pdf, const char* name, const 
     EXPECT_LE(d.mean, 1.5);
     EXPECT_LE(d.inkOff, 0.06);
   }
-  source->Release();
   return extra;
 }
 
@@ -241,4 +249,53 @@ TEST(PdfImportClip, GhostscriptPlotKeepsToItsAxesBox) {
   const long extra = CheckAgainstMupdf(
       pdf, "ghostscript-plot", [](double x, double y) { return x >= 50 && x <= 340 && y >= 18 && y <= 248; }, 1.0 + 2.0);
   EXPECT_LE(extra, 10) << "ink outside the axes box";
+}
+
+
+// Frames drawn on their clip's bounds, which cut their right and bottom sides (a figure's box on
+// the figure's own bounds), each in a space of its own where rounding puts the top and left
+// sides a hair outside the clip: those sides show, where MuPDF draws them, and nothing else does.
+TEST(PdfImportClip, FrameOnItsClipsBoundsKeepsTheSidesInside) {
+  // The frame, 3 wide, runs 2 past its clip to the right and down (y up): MuPDF shows its top and
+  // left sides, half their width.
+  std::string content;
+  for (const char* space : {"0.99626 0 0 0.99626 71.9 -13.2", "1.5 0 0 -1.5 -250.3 790.7", "0.35277 0 0 0.35277 72.3 513.7"})
+    content += std::string("q ") + space +
+               " cm 217.61 225.31 150.23 80.11 re W n 3 w 217.61 223.31 152.23 82.11 re S Q\n";
+  lwtest::PdfBuilder b;
+  const std::vector<uint8_t> pdf = b.FinishPages({content}, "<< >>");
+  Raster reference, imported;
+  DrawBothWays(pdf, "frames", 2.66f, &reference, &imported);
+  ASSERT_EQ(imported.width, reference.width);
+  ASSERT_EQ(imported.height, reference.height);
+  // Ink of one drawing that the other has nowhere within `reach` pixels.
+  auto ink = [](const Raster& r, int x, int y) {
+    const uint8_t* p = r.At(x, y);
+    return p[0] < 160 || p[1] < 160 || p[2] < 160;
+  };
+  auto unmatched = [&](const Raster& a, const Raster& other, int reach) {
+    long n = 0, all = 0;
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x) {
+        if (!ink(a, x, y)) continue;
+        ++all;
+        bool near = false;
+        for (int dy = -reach; dy <= reach && !near; ++dy)
+          for (int dx = -reach; dx <= reach && !near; ++dx) {
+            const int xx = x + dx, yy = y + dy;
+            near = xx >= 0 && yy >= 0 && xx < other.width && yy < other.height && ink(other, xx, yy);
+          }
+        if (!near) ++n;
+      }
+    return std::make_pair(n, all);
+  };
+  const auto [missing, mupdfInk] = unmatched(reference, imported, 1);
+  // A stroke along a clip's edge keeps its whole width here, the half outside of which MuPDF cuts
+  // away: up to 2.25 points (6 pixels) for the widest; the sides cut away lie 8 pixels and more out.
+  const auto [extra, importedInk] = unmatched(imported, reference, 7);
+  std::printf("  MuPDF's ink %ld, of it missing %ld; imported ink %ld, of it extra %ld\n", mupdfInk, missing, importedInk,
+              extra);
+  EXPECT_GT(mupdfInk, 2000);
+  EXPECT_LE(missing, mupdfInk / 100);
+  EXPECT_LE(extra, importedInk / 100);
 }

@@ -3,8 +3,9 @@
 // a window wide enough for two pages: the front cover must lie alone on the right; the first click
 // on "next" must turn to pages 2-3 (a screenshot is taken while the leaf turns); End must show the
 // back cover alone on the left within 2 seconds although the pages between are not loaded yet; a
-// leaf dragged by its corner must follow the pointer and turn when let go past the spine; the
-// counter must follow every change; Ruffle must log no error and no warning. The viewer traces its
+// leaf dragged by its corner must follow the pointer and turn when let go past the spine; in
+// freshly opened books the very first press (on "next", "back cover", the cover's corner) must
+// turn the page; the counter must follow every change; Ruffle must log no error and no warning. The viewer traces its
 // panel's layout, the counter and the spreads whose pages are all in; the traces are read here.
 //
 // Usage: node book.mjs <package-folder> <screenshots-folder>
@@ -12,7 +13,7 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
-import { decodePng, serveFolder, logRuffleTraces, ruffleMessage, closeRuffleNotice } from "./shared.mjs";
+import { decodePng, serveFolder, logRuffleTraces, ruffleMessage } from "./shared.mjs";
 
 const [pkg, shotsDir] = process.argv.slice(2);
 if (!pkg || !shotsDir) {
@@ -53,37 +54,43 @@ try {
     args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
       "--disable-background-networking", "--disable-component-update", "--disable-sync"],
   });
-  const tab = await context.newPage();
-  const log = [], problems = [], traces = [];
-  tab.on("console", (m) => {
-    const text = m.text();
-    log.push(text);
-    const r = ruffleMessage(text);
-    if (r && (r.level === "WARN" || r.level === "ERROR")) problems.push(`${r.level} ${r.text}`);
-    else if (!r && m.type() === "error") problems.push(text);
-    if (r && r.level === "INFO" && r.text.startsWith("flip-book ")) traces.push({ at: Date.now(), text: r.text.slice(10) });
-    if (process.env.BOOK_VERBOSE && r) console.log(`  ${((Date.now() - started) / 1000).toFixed(2)} ${r.level} ${r.text.slice(0, 120)}`);
-  });
-  tab.on("pageerror", (e) => problems.push(String(e)));
-  await logRuffleTraces(tab);
-  await tab.goto(`http://127.0.0.1:${port}/index.html`);
+  const log = [], problems = [];
+  // Opens the book in a new tab whose viewer traces are gathered; `traced(prefix, since, seconds)`
+  // waits up to `seconds` for the first trace after `since` that starts with `prefix`.
+  const openBook = async () => {
+    const tab = await context.newPage();
+    const traces = [];
+    tab.on("console", (m) => {
+      const text = m.text();
+      log.push(text);
+      const r = ruffleMessage(text);
+      if (r && (r.level === "WARN" || r.level === "ERROR")) problems.push(`${r.level} ${r.text}`);
+      else if (!r && m.type() === "error") problems.push(text);
+      if (r && r.level === "INFO" && r.text.startsWith("flip-book ")) traces.push({ at: Date.now(), text: r.text.slice(10) });
+      if (process.env.BOOK_VERBOSE && r) console.log(`  ${((Date.now() - started) / 1000).toFixed(2)} ${r.level} ${r.text.slice(0, 120)}`);
+    });
+    tab.on("pageerror", (e) => problems.push(String(e)));
+    await logRuffleTraces(tab);
+    await tab.goto(`http://127.0.0.1:${port}/index.html`);
+    const traced = async (prefix, since, seconds) => {
+      const until = Date.now() + seconds * 1000;
+      for (;;) {
+        const t = traces.find((x) => x.at >= since && x.text.startsWith(prefix));
+        if (t) return t;
+        if (Date.now() > until) return null;
+        await tab.waitForTimeout(50);
+      }
+    };
+    const lastCounter = () => [...traces].reverse().find((t) => t.text.startsWith("counter "))?.text.slice(8);
+    return { tab, traces, traced, lastCounter };
+  };
+  const { tab, traces, traced, lastCounter } = await openBook();
 
   const shot = async (name) => {
     const png = await tab.screenshot({ clip: { x: 0, y: 0, width: W, height: H } });
     if (name) writeFileSync(join(shotsDir, name), png);
     return decodePng(png);
   };
-  // The first trace that starts with `prefix` after `since`, waited for up to `seconds`.
-  const traced = async (prefix, since, seconds) => {
-    const until = Date.now() + seconds * 1000;
-    for (;;) {
-      const t = traces.find((x) => x.at >= since && x.text.startsWith(prefix));
-      if (t) return t;
-      if (Date.now() > until) return null;
-      await tab.waitForTimeout(50);
-    }
-  };
-  const lastCounter = () => [...traces].reverse().find((t) => t.text.startsWith("counter "))?.text.slice(8);
 
   const shown = await traced("ready 1", 0, 120);
   if (!shown) {
@@ -98,14 +105,12 @@ try {
     if (lastCounter() !== "1 / 300") fail(`the counter says ${lastCounter()} on the front cover`);
     console.log("ok   book: the front cover alone on the right");
 
-    // The pointer's first visit may open Ruffle's notice about missing graphics acceleration, which
-    // would take the click; it is closed through its own button. The first click on the movie
-    // itself must act.
+    // The first click on "next" acts (nothing of the player's own, such as its notice about missing
+    // graphics acceleration on the pointer's first visit, may take it).
     const next = button("next_btn");
     await tab.mouse.move(next[0], next[1] - 200, { steps: 4 });
     await tab.mouse.move(next[0], next[1], { steps: 4 });
     await tab.waitForTimeout(300);
-    if (await closeRuffleNotice(tab)) console.log("     (closed Ruffle's notice about graphics acceleration)");
     let t0 = Date.now();
     await tab.mouse.down();
     await tab.waitForTimeout(80);
@@ -157,6 +162,26 @@ try {
     if (!(await traced("ready 2-3", t0, 10))) fail(`a leaf let go past the spine did not turn (counter ${lastCounter()})`);
     else if (lastCounter() !== "2-3 / 300") fail(`the counter says ${lastCounter()} after the drag`);
     else console.log("ok   book: a dragged leaf follows the pointer and turns");
+
+    // Freshly opened books: the reader's very first press, with the pointer coming straight onto
+    // it, turns the page, on a button as on the cover's corner.
+    const firstPresses = [["next", next, "2-3 / 300"], ["back cover", button("last_btn"), "300 / 300"],
+      ["the cover's corner", corner, "2-3 / 300"]];
+    for (const [what, at, want] of firstPresses) {
+      const fresh = await openBook();
+      if (!(await fresh.traced("ready 1", 0, 120))) {
+        fail(`a fresh book (for a first press on ${what}) never showed its cover`);
+      } else {
+        await fresh.tab.mouse.move(...at);
+        t0 = Date.now();
+        await fresh.tab.mouse.down();
+        await fresh.tab.waitForTimeout(80);
+        await fresh.tab.mouse.up();
+        if (!(await fresh.traced(`counter ${want}`, t0, 5))) fail(`the first press on ${what} in a fresh book did not turn the page (counter ${fresh.lastCounter()})`);
+        else console.log(`ok   book: the first press on ${what} in a fresh book turned to ${want}`);
+      }
+      await fresh.tab.close();
+    }
   }
   for (const e of problems) fail(`the player or page logged: ${e}`);
   if (failures) for (const l of log) console.log(`  console: ${l.replace(/%c/g, "").slice(0, 300)}`);

@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { parseSwf } from "swf-parser";
 import { chromium } from "playwright-core";
-import { decodePng, walkTags, serveFolder, logRuffleTraces, ruffleMessage, closeRuffleNotice } from "./shared.mjs";
+import { decodePng, walkTags, serveFolder, logRuffleTraces, ruffleMessage } from "./shared.mjs";
 
 const [pkg, shotsDir] = process.argv.slice(2);
 if (!pkg || !shotsDir) {
@@ -99,14 +99,13 @@ try {
   if (await waitFor("the first page (red) did not show", (p) => near(p.pixel(...pagePoint), [255, 0, 0], 20), 60)) {
     await shot("flipbook-page1.png");
     console.log("ok   flipbook: first page shown");
-    // The pointer's first visit may open Ruffle's notice about missing graphics acceleration, which
-    // would take the click: it is closed through its own button. The first click on "next" acts.
+    // The first click on "next" acts: nothing of the player's own (its notice about missing graphics
+    // acceleration, opened on the pointer's first visit) may take it.
     const i = panel ? panel.indexOf("next_btn") : -1;
     const nextButton = i >= 0 ? [Number(panel[i + 1]), Number(panel[i + 2])] : [0, 0];
     if (i < 0) fail("the viewer did not trace its panel");
     await tab.mouse.move(nextButton[0], nextButton[1], { steps: 4 });
     await tab.waitForTimeout(300);
-    await closeRuffleNotice(tab);
     await click(...nextButton);
     if (await waitFor("a click on next did not turn to page 2 (green)", (p) => near(p.pixel(...pagePoint), [0, 200, 0], 20), 10)) {
       await tab.waitForTimeout(1500);

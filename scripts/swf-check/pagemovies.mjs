@@ -5,7 +5,11 @@
 //   inkOff - share of "ink" pixels (not near-white in either picture) whose channels differ by
 //            more than 96 somewhere, after allowing each pixel to match one of its neighbours
 //            (the two rasterisers may put an edge a pixel apart).
-// Every tag must decode with swf-parser. A page fails when mean or inkOff passes its bound.
+//   shift  - the whole-pixel move (up to 2 each way) of the player's picture that brings it
+//            closest to the program's drawing over the ink: (0, 0) for a page in its place.
+// The player is given the room of the movie's stage at the zoom, as the book's viewer gives a page
+// its sheet. Every tag must decode with swf-parser. A page fails when mean or inkOff passes its
+// bound, or when it is drawn a pixel or more off its place.
 //
 // Usage: node pagemovies.mjs <movies-folder> <screenshots-folder>
 import { createServer } from "node:http";
@@ -20,6 +24,8 @@ import { decodePng, walkTags } from "./shared.mjs";
 // Bounds on the difference from the program's drawing.
 const kMaxMean = 4.0;
 const kMaxInkOff = 0.01;
+// How much closer (mean difference per ink pixel) a whole-pixel move may bring the player's picture.
+const kMaxShiftGain = 2.0;
 
 const here = dirname(fileURLToPath(import.meta.url));
 const [moviesDir, shotsDir] = process.argv.slice(2);
@@ -49,6 +55,32 @@ function readPpm(path) {
   const head = buf.toString("latin1", 0, 64).match(/^P6\s+(\d+)\s+(\d+)\s+255\s/);
   if (!head) throw new Error(`${path}: not a P6 file`);
   return { width: +head[1], height: +head[2], rgb: buf.subarray(head[0].length) };
+}
+
+// The whole-pixel move (dx, dy) of `a` that makes it closest to `b` over the ink of either, and
+// how much closer that is than no move (the mean difference per ink pixel, 0..255).
+function bestShift(a, b) {
+  const w = a.width, h = a.height;
+  const isInk = (img, p) => img.rgb[p] < 224 || img.rgb[p + 1] < 224 || img.rgb[p + 2] < 224;
+  const cost = (dx, dy) => {
+    let sum = 0, n = 0;
+    for (let y = 2; y < h - 2; y++)
+      for (let x = 2; x < w - 2; x++) {
+        const q = (y * w + x) * 3, p = ((y + dy) * w + x + dx) * 3;
+        if (!isInk(a, p) && !isInk(b, q)) continue;
+        sum += Math.abs(a.rgb[p] - b.rgb[q]) + Math.abs(a.rgb[p + 1] - b.rgb[q + 1]) + Math.abs(a.rgb[p + 2] - b.rgb[q + 2]);
+        n++;
+      }
+    return n ? sum / (3 * n) : 0;
+  };
+  const still = cost(0, 0);
+  let best = { dx: 0, dy: 0, gain: 0 };
+  for (let dy = -2; dy <= 2; dy++)
+    for (let dx = -2; dx <= 2; dx++) {
+      const gain = still - cost(dx, dy);
+      if (gain > best.gain) best = { dx, dy, gain };
+    }
+  return best;
 }
 
 function compare(a, b) {
@@ -144,18 +176,24 @@ try {
   await tab.goto(`http://127.0.0.1:${port}/check.html`);
   await tab.waitForFunction(() => typeof window.loadMovie === "function" && window.RufflePlayer?.newest);
   const parsed = new Set();
+  const stages = new Map();
   for (const { movie, zoom, ppm } of checks) {
     if (!parsed.has(movie)) {
       parsed.add(movie);
       try {
-        walkTags(parseSwf(new Uint8Array(readFileSync(join(moviesDir, movie)))).tags, "root", movie, fail);
+        const swf = parseSwf(new Uint8Array(readFileSync(join(moviesDir, movie))));
+        stages.set(movie, swf.header.frameSize);
+        walkTags(swf.tags, "root", movie, fail);
       } catch (e) {
         fail(`${movie}: swf-parser failed: ${e}`);
       }
     }
     const own = readPpm(join(moviesDir, ppm));
     await tab.setViewportSize({ width: own.width, height: own.height });
-    await tab.evaluate(([n, w, h]) => window.loadMovie(n, w, h), [movie, own.width, own.height]);
+    const frame = stages.get(movie);
+    const stageW = frame ? Math.round((frame.xMax - frame.xMin) / 20) * zoom : own.width;
+    const stageH = frame ? Math.round((frame.yMax - frame.yMin) / 20) * zoom : own.height;
+    await tab.evaluate(([n, w, h]) => window.loadMovie(n, w, h), [movie, stageW, stageH]);
     const until = Date.now() + 60000;
     while (Date.now() < until && !(await tab.evaluate(() => window.__loaded || !!window.__error))) await tab.waitForTimeout(200);
     const error = await tab.evaluate(() => window.__error);
@@ -166,9 +204,12 @@ try {
     await tab.waitForTimeout(1500);
     const shot = await tab.screenshot({ clip: { x: 0, y: 0, width: own.width, height: own.height } });
     writeFileSync(join(shotsDir, `${movie.replace(".swf", "")}@${zoom}x.png`), shot);
-    const d = compare(rgbOf(decodePng(shot)), own);
-    const line = `${movie} at ${zoom * 100} %: mean ${d.mean.toFixed(2)}, ink pixels off ${(d.inkOff * 100).toFixed(2)} % of ${d.ink}`;
-    if (d.mean > kMaxMean || d.inkOff > kMaxInkOff) fail(line);
+    const player = rgbOf(decodePng(shot));
+    const d = compare(player, own);
+    const s = bestShift(player, own);
+    const line = `${movie} at ${zoom * 100} %: mean ${d.mean.toFixed(2)}, ink pixels off ${(d.inkOff * 100).toFixed(2)} % of ${d.ink}` +
+      (s.gain > kMaxShiftGain ? `, drawn (${s.dx}, ${s.dy}) pixels off its place` : "");
+    if (d.mean > kMaxMean || d.inkOff > kMaxInkOff || s.gain > kMaxShiftGain) fail(line);
     else console.log("ok   " + line);
   }
   for (const e of errors) fail(`the page logged an error: ${e}`);

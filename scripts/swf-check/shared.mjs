@@ -110,18 +110,3 @@ export function ruffleMessage(text) {
   return m ? { level: m[1], text: m[2] } : null;
 }
 
-// Without graphics acceleration (headless Chromium) Ruffle opens a notice on the pointer's first
-// visit, which takes the next click. Closes it through its own close button, as a visitor would,
-// so that the clicks of a check reach the movie. Returns whether it was open.
-export async function closeRuffleNotice(tab) {
-  return tab.evaluate(() => {
-    for (const el of document.querySelectorAll("*")) {
-      const modal = el.shadowRoot?.getElementById("hardware-acceleration-modal");
-      if (modal && !modal.classList.contains("hidden")) {
-        modal.querySelector(".close-modal")?.click();
-        return true;
-      }
-    }
-    return false;
-  });
-}

@@ -652,6 +652,52 @@ TEST(PageMovieSave, HeaderAndCentredClip) {
   EXPECT_EQ(strings.find("video4"), std::string::npos);
 }
 
+// The stage is the document's size in whole points, rounded as the page list rounds it (a player
+// turns a stage of 595.28 x 841.89 points into 595 x 841 pixels and centres that in the room it
+// has: the page went half a pixel down); the clip "objects" keeps the page's exact place.
+TEST(PageMovieSave, StageInWholePointsForEveryPageSize) {
+  const struct {
+    const char* name;
+    float docW, docH, pageW, pageH;
+    int stageW, stageH;  // points
+    int tx, ty;          // the clip's place, twips
+  } cases[] = {
+      {"A4", 595.276f, 841.89f, 595.276f, 841.89f, 595, 842, 0, 0},
+      {"Letter", 612, 792, 612, 792, 612, 792, 0, 0},
+      {"odd size", 500.5f, 700.4f, 500.5f, 700.4f, 501, 700, 0, 0},
+      {"A4 page in a Letter document", 612, 792, 595.276f, 841.89f, 612, 792, 167, -499},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PageDoc doc;
+    doc.Page(c.docW, c.docH);
+    if (c.pageW != c.docW || c.pageH != c.docH) doc.Page(c.pageW, c.pageH);
+    const int index = doc.GetPagesCount() - 1;
+    QorSWFExportingLib::SwfExportContext context(&doc);
+    SWFMovie movie = QorSWFExportingLib::NewPageMovie(doc);
+    ASSERT_TRUE(QorSWFExportingLib::AddPageObjects(context, index, movie));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(SWFMovie_saveToBuffer(movie, &bytes));
+    destroySWFMovie(movie);
+    swftest::Movie m;
+    std::string error;
+    ASSERT_TRUE(swftest::ParseMovie(bytes, &m, &error)) << error;
+    EXPECT_EQ(m.frame.xmin, 0);
+    EXPECT_EQ(m.frame.ymin, 0);
+    EXPECT_EQ(m.frame.xmax, c.stageW * 20);
+    EXPECT_EQ(m.frame.ymax, c.stageH * 20);
+    // The page list gives the viewer the same size.
+    EXPECT_NE(QorSWFExportingLib::PagesXmlText(1, c.docW, c.docH)
+                  .find("width=\"" + std::to_string(c.stageW) + "\" height=\"" + std::to_string(c.stageH) + "\""),
+              std::string::npos);
+    const swftest::Tag* place = swftest::FindTags(m.tags, swftest::kPlaceObject2).at(0);
+    swftest::Place p;
+    ASSERT_TRUE(swftest::ParsePlace2(*place, &p, &error)) << error;
+    EXPECT_NEAR(p.matrix.tx, c.tx, 1);
+    EXPECT_NEAR(p.matrix.ty, c.ty, 1);
+  }
+}
+
 TEST(PageMovieSave, AFileThatCannotBeWrittenIsAFailure) {
   PageDoc doc;
   doc.Page(600, 800);

@@ -96,6 +96,9 @@ bool Decode(const BYTE* data, size_t size, INT* width, INT* height, std::vector<
   wxImage image;
   // Icons: the handler picks the largest picture of the file.
   if (!image.LoadFile(in, HandlerType(kind), -1) || !image.IsOk()) return false;
+  // A TGA's descriptor tells where its first stored pixel lies: the handler honours bit 5 (top or
+  // bottom row first) but not bit 4 (right to left), which is done here.
+  if (kind == Kind::Tga && (data[17] & 0x10)) image = image.Mirror(true);
   const int w = image.GetWidth(), h = image.GetHeight();
   if (w <= 0 || h <= 0 || uint64_t(w) * uint64_t(h) > kMaxPixels) return false;
   if (image.HasMask() && !image.HasAlpha()) image.InitAlpha();  // the mask colour becomes clear

@@ -301,3 +301,27 @@ TEST(PagesieveClip, DashesGoOnWhereTheyWere) {
   EXPECT_NEAR(two.paths[0].rec.dash_phase, 50, 1e-3);
   EXPECT_NEAR(two.paths[1].rec.dash_phase, 350 + 100 + 100, 1e-3);
 }
+
+// A frame drawn on its clip's bounds (a figure's box on the figure's own bounds, the clip cutting
+// its right and bottom sides a little larger): rounding puts its top and left sides a hair to
+// either side of the clip's edges, in whatever space they are drawn; those sides stay whole.
+TEST(PagesieveClip, FrameAlongTheClipsEdgesKeepsItsSidesInside) {
+  const struct {
+    double a, d, e, f;  // the space the clip and the frame are drawn in: a 0 0 d e f cm
+  } spaces[] = {{1, 1, 0, 0},         {0.1, 0.1, 0, 0},         {0.35277, 0.35277, 72.3, 13.7},
+                {1, 1, 72.27, 700.13}, {0.99626, 0.99626, 71.9, -13.2}, {1, -1, 0, 792},
+                {0.24, 0.24, 0, 0},   {1.5, -1.5, 10.3, 700.7}};
+  for (const auto& s : spaces)
+    for (double x0 : {0.0, 13.3, 100.17, 217.61}) {
+      char content[400];
+      // Clip: x0 .. x0 + 150.23 by x0 + 7.7 .. x0 + 87.81; the frame runs 0.4 further right and down.
+      std::snprintf(content, sizeof content,
+                    "q %g 0 0 %g %g %g cm %g %g 150.23 80.11 re W n 0.4 w %g %g 150.63 80.51 re S Q", s.a, s.d, s.e,
+                    s.f, x0, x0 + 7.7, x0, x0 + 7.3);
+      SCOPED_TRACE(content);
+      RecordingParser rec = Parse(content);
+      ASSERT_EQ(rec.paths.size(), 1u);
+      // The top and left sides, 80.11 + 150.23 long in the frame's space.
+      EXPECT_NEAR(Walk(rec.paths[0], [](P) {}), (150.23 + 80.11) * std::fabs(s.a), 0.01);
+    }
+}

@@ -173,7 +173,8 @@ using PageMovieWriter = std::function<bool(SwfExportContext& context, int pageIn
 
 // The default page movie: NewPageMovie, AddPageObjects, saved to path.
 bool WritePageMovie(SwfExportContext& context, int pageIndex, const std::string& path);
-// A movie of version 8 at the document's size in points, white, 20 frames a second.
+// A movie of version 8 at the document's size in points (rounded to whole points as in the page
+// list), white, 20 frames a second.
 SWFMovie NewPageMovie(const Quirebook::CPublicationDoc& document);
 // Adds the page's clip "objects" to the movie, centred on the document: the page script
 // (videoTotal, ctrlVideoObjs), the page's shapes, pictures and texts, and one clip a video object,

@@ -128,6 +128,61 @@ TEST(ToolkitImageDecoders, ReadPcxTgaIconsCursorsAndAnimatedCursors) {
   }
 }
 
+// A TGA's image descriptor tells where its first stored pixel lies: bit 5 at the top (else at
+// the bottom), bit 4 at the right (else at the left). Each of the four orders gives the picture
+// the right way round; uncompressed and run-length coded, 24 and 32 bits a pixel.
+TEST(ToolkitImageDecoders, TgaRowsAndColumnsFollowTheImageDescriptor) {
+  // 5 x 3, a colour a corner: red top left, green top right, blue bottom left, white bottom right.
+  const Gdiplus::ARGB kTopLeft = 0xFFFF0000u, kTopRight = 0xFF00FF00u, kBottomLeft = 0xFF0000FFu,
+                      kBottomRight = 0xFFFFFFFFu, kMiddle = 0xFF808080u;
+  const int w = 5, h = 3;
+  auto colourAt = [&](int x, int y) {
+    if (y == 0 && x == 0) return kTopLeft;
+    if (y == 0 && x == w - 1) return kTopRight;
+    if (y == h - 1 && x == 0) return kBottomLeft;
+    if (y == h - 1 && x == w - 1) return kBottomRight;
+    return kMiddle;
+  };
+  for (const int descriptor : {0x00, 0x20, 0x10, 0x30})
+    for (const int depth : {24, 32})
+      for (const bool rle : {false, true}) {
+        SCOPED_TRACE("descriptor " + std::to_string(descriptor) + ", " + std::to_string(depth) + " bits" +
+                     (rle ? ", run-length coded" : ""));
+        Bytes b(18, 0);
+        b[2] = rle ? 10 : 2;
+        b[12] = w;
+        b[14] = h;
+        b[16] = static_cast<BYTE>(depth);
+        b[17] = static_cast<BYTE>(descriptor | (depth == 32 ? 8 : 0));
+        const bool fromTop = descriptor & 0x20, fromRight = descriptor & 0x10;
+        for (int row = 0; row < h; ++row) {
+          const int y = fromTop ? row : h - 1 - row;
+          for (int col = 0; col < w; ++col) {
+            const int x = fromRight ? w - 1 - col : col;
+            const Gdiplus::ARGB c = colourAt(x, y);
+            if (rle) b.push_back(0);  // a raw packet of one pixel
+            b.push_back(static_cast<BYTE>(c));
+            b.push_back(static_cast<BYTE>(c >> 8));
+            b.push_back(static_cast<BYTE>(c >> 16));
+            if (depth == 32) b.push_back(0xFF);
+          }
+        }
+        lwmfc::RegisterToolkitImageDecoders();
+        IStream* stream = SHCreateMemStream(b.data(), static_cast<UINT>(b.size()));
+        Gdiplus::Bitmap bitmap(stream, FALSE);
+        stream->Release();
+        ASSERT_EQ(bitmap.GetLastStatus(), Gdiplus::Ok);
+        ASSERT_EQ(bitmap.GetWidth(), static_cast<UINT>(w));
+        ASSERT_EQ(bitmap.GetHeight(), static_cast<UINT>(h));
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            Gdiplus::Color c;
+            bitmap.GetPixel(x, y, &c);
+            EXPECT_EQ(c.GetValue(), colourAt(x, y)) << std::hex << " at " << std::dec << x << "," << y;
+          }
+      }
+}
+
 TEST(ToolkitImageDecoders, CutDamagedAndHugeFilesFail) {
   const wxImage image = TwoColours();
   const Bytes pcx = Saved(image, new wxPCXHandler);

@@ -75,50 +75,63 @@ CPageShapeObj* Square(float x) {
   return shape;
 }
 
-// One page record made on demand, `size` bytes: the page header (8.5 x 11 inches), the object
-// count, the shape record `count` times, then zeros.
+// Page records made on demand, `size` bytes each: the page header (width x height inches), the
+// object count, the shape record `count` times, then zeros. With `onlyFirst`, pages after the
+// first are empty.
 class CMadePageWriter : public CZipSavingInterface {
  public:
-  CMadePageWriter(uint32_t count, size_t size) : CZipSavingInterface("Page"), m_count(count), m_size(size) {}
-  unsigned GetBlocksCount() const override { return 1; }
+  CMadePageWriter(uint32_t count, size_t size, unsigned pages = 1, float width = 8.5f, float height = 11.0f,
+                  bool onlyFirst = false)
+      : CZipSavingInterface("Page"), m_count(count), m_size(size), m_pages(pages), m_width(width), m_height(height),
+        m_onlyFirst(onlyFirst) {}
+  unsigned GetBlocksCount() const override { return m_pages; }
   bool SavingIndexs(CFile* file) const override {
-    const uint8_t entry[4 + kLfwPageEntrySize] = {1};
-    file->Write(entry, sizeof(entry));
+    const uint32_t n = m_pages;
+    file->Write(&n, 4);
+    const Bytes entries(static_cast<size_t>(m_pages) * kLfwPageEntrySize, 0);
+    file->Write(entries.data(), static_cast<UINT>(entries.size()));
     return true;
   }
-  unsigned char* MakeBlockContent(int, unsigned long& raw, const CString&, const CString&) override {
+  unsigned char* MakeBlockContent(int index, unsigned long& raw, const CString&, const CString&) override {
+    const uint32_t objects = m_onlyFirst && index > 0 ? 0 : m_count;
+    const size_t wanted = m_onlyFirst && index > 0 ? 0 : m_size;
     CMemFile shape(256);
     CPageShapeObj* square = Square(0);
     square->AddRef();
     SavePageObject(shape, *square, CString(kLfwVersion2));
     square->Release();
     const size_t record = static_cast<size_t>(shape.GetLength());
-    const size_t size = std::max(m_size, 20 + record * m_count);
+    const size_t size = std::max(wanted, 20 + record * objects);
     auto* p = static_cast<unsigned char*>(std::calloc(size, 1));
     if (!p) return nullptr;
-    const float width = 8.5f, height = 11.0f;
     const uint32_t unit = Vectorloom::UNIT_INCH, flags = 0;
-    std::memcpy(p, &width, 4);
-    std::memcpy(p + 4, &height, 4);
+    std::memcpy(p, &m_width, 4);
+    std::memcpy(p + 4, &m_height, 4);
     std::memcpy(p + 8, &unit, 4);
     std::memcpy(p + 12, &flags, 4);
-    std::memcpy(p + 16, &m_count, 4);
-    for (uint32_t i = 0; i < m_count; ++i) std::memcpy(p + 20 + i * record, shape.GetBufferPtr(), record);
+    std::memcpy(p + 16, &objects, 4);
+    for (uint32_t i = 0; i < objects; ++i) std::memcpy(p + 20 + i * record, shape.GetBufferPtr(), record);
     raw = size;
     return p;
   }
 
+
  private:
   uint32_t m_count;
   size_t m_size;
+  unsigned m_pages;
+  float m_width, m_height;
+  bool m_onlyFirst;
 };
 
-// A document file of that one page and empty picture, font and video sections.
-bool WriteMadePage(const fs::path& path, uint32_t count, size_t size) {
+// A document file of such pages and empty picture, font and video sections (written as they come,
+// sizes the program's own writer refuses included).
+bool WriteMadePage(const fs::path& path, uint32_t count, size_t size, unsigned pageCount = 1, float width = 8.5f,
+                   float height = 11.0f, bool onlyFirst = false) {
   CFile file;
   if (!file.Open(lw::Utf8ToWide(path.string()).c_str(), CFile::modeCreate | CFile::modeWrite)) return false;
   WriteLfwFileHeader(file);
-  CMadePageWriter pages(count, size);
+  CMadePageWriter pages(count, size, pageCount, width, height, onlyFirst);
   Vectorloom::CBitmapResObjsList noPictures;
   CZipSavingBitmapResObjs pictures(noPictures);
   GlyphweaveLib::CEmbedFontResManager noFonts;
@@ -199,12 +212,24 @@ struct Crafted {
 
 const std::vector<Crafted>& CraftedFiles() {
   static const std::vector<Crafted> files = {
-      {"size-zero.lfw", true, [](const fs::path& p) { return WriteDocument(p, 2, 0.0f, 11.0f, nullptr); }},
-      {"size-negative.lfw", true, [](const fs::path& p) { return WriteDocument(p, 2, 8.5f, -11.0f, nullptr); }},
-      {"size-1e30.lfw", true, [](const fs::path& p) { return WriteDocument(p, 2, 1e30f, 11.0f, nullptr); }},
+      {"size-zero.lfw", true, [](const fs::path& p) { return WriteMadePage(p, 0, 0, 2, 0.0f, 11.0f); }},
+      {"size-negative.lfw", true, [](const fs::path& p) { return WriteMadePage(p, 0, 0, 2, 8.5f, -11.0f); }},
+      {"size-1e30.lfw", true, [](const fs::path& p) { return WriteMadePage(p, 0, 0, 2, 1e30f, 11.0f); }},
       {"mask.pdf", true, [](const fs::path& p) { lwtest::WriteFileBytes(p, MaskPdf()); return true; }},
       {"deep-resources.pdf", true, [](const fs::path& p) { lwtest::WriteFileBytes(p, DeepPdf(false)); return true; }},
       {"deep-page.pdf", true, [](const fs::path& p) { lwtest::WriteFileBytes(p, DeepPdf(true)); return true; }},
+      {"page-250in.pdf", true,
+       [](const fs::path& p) {
+         lwtest::PdfBuilder b;
+         lwtest::WriteFileBytes(p, b.FinishPages({"0 0 1 rg 0 0 18000 14400 re f"}, "<< >>", {"[0 0 18000 14400]"}));
+         return true;
+       }},
+      {"userunit.pdf", true,
+       [](const fs::path& p) {
+         lwtest::PdfBuilder b;
+         lwtest::WriteFileBytes(p, b.FinishPages({"0 0 1 rg 0 0 200 100 re f"}, "<< >>", {"[0 0 200 100] /UserUnit 100"}));
+         return true;
+       }},
       {"rectangles-1m.pdf", true, [](const fs::path& p) { lwtest::WriteFileBytes(p, RectanglesPdf(1000000)); return true; }},
       {"videos-8.lfw", false,
        [](const fs::path& p) {
@@ -300,6 +325,19 @@ class CScriptedApp : public CLeafwrightApp {
               "rectangles-1m.pdf: the simplified page is told");
         Check(Doc()->GetPagesCount() == 1 && Doc()->GetDrawingPage(0)->GetRenderObjectList().GetCount() > 0,
               "rectangles-1m.pdf: the page keeps what fits");
+        break;
+      case 4:
+        // Pages larger than a document file holds are scaled into it and told; saved, they open again.
+        for (const auto& [name, percent] : {std::pair{"page-250in.pdf", L"80"}, std::pair{"userunit.pdf", L"72"}}) {
+          Check(Open(name) == std::vector<std::wstring>{LeftOut(std::wstring(L"Page 1: the page is larger than 200 inches and was scaled to ") +
+                                                                percent + L" %")},
+                std::string(name) + ": the scaled page is told");
+          const fs::path saved = dir / (std::string(name) + ".lfw");
+          Check(Doc()->OnSaveDocument(lw::Utf8ToWide(saved.string()).c_str()) != FALSE, std::string(name) + ": saved");
+          Check(Open(saved.filename().string().c_str()).empty() && Doc()->GetPagesCount() == 1 &&
+                    Doc()->GetDrawingPage(0)->GetLogWidth() == 14400.0f,
+                std::string(name) + ": the saved document opens with its page of 200 inches");
+        }
         Frame()->PostMessage(WM_CLOSE);
         break;
       default:
@@ -309,7 +347,7 @@ class CScriptedApp : public CLeafwrightApp {
   }
   int ExitInstance() override {
     CLeafwrightApp::ExitInstance();
-    if (only.empty()) Check(step >= 4, "every step ran");
+    if (only.empty()) Check(step >= 5, "every step ran");
     return programharness::Failures() == 0 ? 0 : 3;
   }
 };

@@ -663,6 +663,9 @@ bool CCachePdfPageContent::LoadPageContent(CDrawingPage* page, int number, CPubl
       case kPdfPartUnreadable:
         item.kind = DroppedItem::kPartUnreadable;
         break;
+      case kPdfImageUnreadable:
+        item.kind = DroppedItem::kPictureUnreadable;
+        break;
       default:
         item.kind = DroppedItem::kImageTooLarge;
         break;

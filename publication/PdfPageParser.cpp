@@ -335,6 +335,19 @@ void CPDFPageParserImpl::OnTextObject(const PdfTextRecord* text) {
     }
   }
   if (!visible) return;
+  // Letters larger than the largest page (or of no finite size) cannot be laid out or shown: the
+  // text is left out and the user told.
+  const double scale = std::sqrt(std::fabs(static_cast<double>(text->matrix[0]) * text->matrix[3] -
+                                           static_cast<double>(text->matrix[1]) * text->matrix[2]));
+  for (int r = 0; r < text->run_count; ++r) {
+    const PdfTextRun* run = text->runs[r];
+    if (!run) continue;
+    const double size = std::fabs(static_cast<double>(run->font_size)) * scale;
+    if (!(size <= kMaxPagePoints)) {
+      if (m_nPageNumber > 0) m_pDoc->AddDroppedItem(DroppedItem{m_nPageNumber, DroppedItem::kPartUnreadable, 0, 0});
+      return;
+    }
+  }
 
   ObjectRef ref(m_pDoc->CreateNewObject(Vectorloom::RENDER_OBJ_TEXT));
   auto* editable = dynamic_cast<GlyphweaveLib::CEditableTextObj*>(ref.obj);

@@ -134,3 +134,4 @@ TEST(PagesieveBudget, ADamagedImageIsLeftOutAndMissingPagesAreNotCounted) {
   RecordingParser last;
   EXPECT_TRUE(claimed->parse_pdf_page(3, &last));
 }
+

@@ -269,13 +269,14 @@ Bytes BlankPng(uint32_t side) {
   return png;
 }
 
-// A document file whose page shows three pictures (three entries of the picture section), then
-// each picture entry pointed at a block appended to the file: `blocks[i]` packed, `raw[i]` bytes
-// declared (entries sharing one block when the same block is given).
+// A document file whose page shows four pictures (four entries of the picture section), then the
+// entries of the last three pointed at blocks appended to the file: `blocks[i]` packed, `raw[i]`
+// bytes declared (entries sharing one block when the same block is given). The first entry keeps
+// its block: readers take the index's entry size from where the first block starts.
 bool WritePictureEntries(const fs::path& p, const std::vector<Bytes>& blocks, const std::vector<uint32_t>& raw,
                          const std::vector<int>& blockOf) {
   const bool ok = WriteDocument(p, 1, 8.5f, 11.0f, [](CPageBusiPage& page, int) {
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
       auto* res = new Vectorloom::CExternalBmpResObj(CString(std::wstring(L"/p/picture-") + wchar_t(L'a' + i) + L".png"), 10 + i, 20);
       res->AddRef();
       res->SetGdiBitmap(new Gdiplus::Bitmap(5, 3, Gdiplus::PixelFormat32bppARGB), nullptr, 1);
@@ -289,14 +290,14 @@ bool WritePictureEntries(const fs::path& p, const std::vector<Bytes>& blocks, co
   if (!ok) return false;
   Bytes file = ReadAll(p);
   const size_t index = Le32(file, kLfwSectionHeadersPos + 12 + 4);
-  if (Le32(file, index) != 3) return false;
+  if (Le32(file, index) != 4) return false;
   std::vector<uint32_t> at;
   for (const Bytes& b : blocks) {
     at.push_back(static_cast<uint32_t>(file.size()));
     file.insert(file.end(), b.begin(), b.end());
   }
   for (int i = 0; i < 3; ++i) {
-    const size_t entry = index + 4 + static_cast<size_t>(i) * kLfwDibsEntrySize;
+    const size_t entry = index + 4 + static_cast<size_t>(i + 1) * kLfwDibsEntrySize;
     PutLe32(file, entry, at[static_cast<size_t>(blockOf[i])]);
     PutLe32(file, entry + 4, raw[static_cast<size_t>(blockOf[i])]);
     PutLe32(file, entry + 8, static_cast<uint32_t>(blocks[static_cast<size_t>(blockOf[i])].size()));

@@ -27,6 +27,8 @@
 #include <quirebook/DDrawTextObj.h>
 #include <quirebook/PdfPageParser.h>
 #include <quirebook/PublicationDoc.h>
+#include <gdiplus/gdiplus.h>
+#include <vectorloom/BitmapRes.h>
 #include <vectorloom/ShapeObj.h>
 
 #include "ColumnPdf.h"
@@ -156,6 +158,55 @@ void BM_ExportEditedPages(benchmark::State& state) {
   SetMsPerPage(state, seconds);
 }
 BENCHMARK(BM_ExportEditedPages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One picture of 4,000 x 4,000 noisy pixels over the whole of each of 200 pages: the picture is
+// encoded once for the export, however many pages show it.
+void BM_ExportOnePictureOnManyPages(benchmark::State& state) {
+  const std::wstring out = OutFile().wstring();
+  CTextDoc doc;
+  constexpr int kSide = 4000;
+  auto* bitmap = new Gdiplus::Bitmap(kSide, kSide, Gdiplus::PixelFormat24bppRGB);
+  Gdiplus::BitmapData data{};
+  Gdiplus::Rect all(0, 0, kSide, kSide);
+  if (bitmap->LockBits(&all, Gdiplus::ImageLockModeWrite, Gdiplus::PixelFormat24bppRGB, &data) == Gdiplus::Ok) {
+    uint32_t noise = 12345;
+    for (int y = 0; y < kSide; ++y) {
+      auto* row = static_cast<uint8_t*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride;
+      for (int x = 0; x < kSide * 3; ++x) row[x] = static_cast<uint8_t>((noise = noise * 1103515245u + 12345u) >> 24);
+    }
+    bitmap->UnlockBits(&data);
+  }
+  auto* res = new Vectorloom::CExternalBmpResObj(CString(L"noise.png"), 0, 0);
+  res->AddRef();
+  res->SetGdiBitmap(bitmap, nullptr, 1);
+  for (int p = 0; p < 200; ++p) {
+    auto* page = new CDrawingPage;
+    page->SetLogWidth(595);
+    page->SetLogHeight(842);
+    page->SetPageLogUnit(Vectorloom::UNIT_POINT);
+    page->SetPageContentLoaded(1);
+    doc.GetRenderPagesArray().AddPage(page);
+    auto* shape = new Vectorloom::CCustomPathObj;
+    shape->AddRectanglePath({0, 0, 791, 1119});
+    shape->SetFillKind(Vectorloom::RENDER_KIND_BITMAP);
+    shape->GetFillDefinition().SetRenderBitmap(res);
+    shape->SetStrokeOutlineFlag(0);
+    shape->AddRef();
+    page->AddShapeObject(shape);
+    shape->Release();
+  }
+  res->Release();
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!SaveDocumentAsPdfDocument(&doc, out.c_str(), nullptr)) state.SkipWithError("the export failed");
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  std::error_code ec;
+  state.counters["file_kb"] = static_cast<double>(std::filesystem::file_size(OutFile(), ec)) / 1024.0;
+  state.counters["s_per_export"] = seconds / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ExportOnePictureOnManyPages)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 
 void BM_MutoolConvert(benchmark::State& state) {

@@ -354,6 +354,7 @@ CPdfDocumentConverter::CPdfDocumentConverter(Quirebook::CPublicationDoc* doc, CQ
 
 CPdfDocumentConverter::~CPdfDocumentConverter() {
   for (auto& kept : m_mapSystemRecords) FreeFontRecordParts(kept.second);
+  for (auto& encoded : m_mapEncodedPictures) encoded.first->Release();
   std::lock_guard<std::mutex> guard(g_indexLock);
   g_index.clear();
 }
@@ -628,9 +629,19 @@ void CPdfDocumentConverter::AddShape(PageBuild& build, Vectorloom::CBaseShapeObj
     Vectorloom::CBitmapResObj* res = shape->GetFillDefinition().GetRenderBitmap();
     Gdiplus::Bitmap* bitmap = res ? res->GetGdiBitmap() : nullptr;
     const Vectorloom::CQorVectorRect<float> r = shape->GetPathBoundRect();
-    std::vector<uint8_t> png;
-    if (bitmap && !r.IsEmpty() && Finite(r.left) && Finite(r.top) && Finite(r.right) && Finite(r.bottom) &&
-        EncodePicture(bitmap, &png)) {
+    const std::vector<uint8_t>* encoded = nullptr;
+    if (bitmap && !r.IsEmpty() && Finite(r.left) && Finite(r.top) && Finite(r.right) && Finite(r.bottom)) {
+      auto [at, fresh] = m_mapEncodedPictures.try_emplace(res);
+      if (fresh) res->AddRef();
+      if (fresh || at->second.bitmap != bitmap) {
+        at->second.bitmap = bitmap;
+        at->second.bytes.clear();
+        if (!EncodePicture(bitmap, &at->second.bytes)) at->second.bytes.clear();
+      }
+      if (!at->second.bytes.empty()) encoded = &at->second.bytes;
+    }
+    if (encoded) {
+      const std::vector<uint8_t>& png = *encoded;
       const CQorTransMatrix m = CQorTransMatrix::Scale(r.Width(), -r.Height()) *
                                 CQorTransMatrix::Translation(r.left, r.top + r.Height()) * matrix;
       auto* image = Calloc<PdfSaveImage>();

@@ -277,6 +277,7 @@ CQorTransMatrix CPDFPageParserImpl::PlaceMatrix(const CQorTransMatrix& own) cons
 }
 
 void CPDFPageParserImpl::PlaceObject(CRenderBaseObj* obj, const CQorTransMatrix& own) {
+  if (m_bPageRefused) return;
   obj->SetTransMatrix(PlaceMatrix(own), true);
   m_pPage->AddShapeObject(obj);
 }
@@ -284,12 +285,35 @@ void CPDFPageParserImpl::PlaceObject(CRenderBaseObj* obj, const CQorTransMatrix&
 void CPDFPageParserImpl::OnPageBegin(const PdfPageRecord* page) {
   m_matPage.Reset();
   if (!page || !m_pPage) return;
-  const float width = page->box[2] - page->box[0], height = page->box[3] - page->box[1];
-  m_pPage->SetLogWidth(width);
-  m_pPage->SetLogHeight(height);
+  const double width = static_cast<double>(page->box[2]) - page->box[0];
+  const double height = static_cast<double>(page->box[3]) - page->box[1];
+  // A page no document file could hold is scaled into the range (and the user told); one without
+  // a size is not read.
+  const double scale = FitPageScale(width, height);
+  if (scale == 0) {
+    m_bPageRefused = true;
+    return;
+  }
+  if (scale != 1 && m_pDoc && m_nPageNumber > 0) {
+    const double percent = std::round(std::min(scale * 100, 1e9));
+    DroppedItem item;
+    item.page = m_nPageNumber;
+    item.kind = DroppedItem::kPageScaled;
+    item.width = static_cast<int>(scale < 1 ? std::min(percent, 99.0) : std::max(percent, 101.0));
+    m_pDoc->AddDroppedItem(item);
+  }
+  const auto shownWidth = static_cast<float>(FitPageSide(width * scale));
+  const auto shownHeight = static_cast<float>(FitPageSide(height * scale));
+  m_pPage->SetLogWidth(shownWidth);
+  m_pPage->SetLogHeight(shownHeight);
   m_pPage->SetPageLogUnit(Vectorloom::UNIT_POINT);
-  CQorTransMatrix flip(1, 0, 0, -1, 0, height);
-  if (flip.Invert()) m_matPage = MatrixOf(page->matrix) * flip;
+  CQorTransMatrix flip(1, 0, 0, -1, 0, static_cast<float>(height));
+  if (flip.Invert()) {
+    m_matPage = MatrixOf(page->matrix) * flip;
+    // Scaled about the lower-left corner; a side widened to the least width keeps its content at
+    // its lower-left too.
+    if (scale != 1) m_matPage = m_matPage * CQorTransMatrix(static_cast<float>(scale), 0, 0, static_cast<float>(scale), 0, 0);
+  }
 }
 
 void CPDFPageParserImpl::OnTextObject(const PdfTextRecord* text) {
@@ -311,6 +335,19 @@ void CPDFPageParserImpl::OnTextObject(const PdfTextRecord* text) {
     }
   }
   if (!visible) return;
+  // Letters larger than the largest page (or of no finite size) cannot be laid out or shown: the
+  // text is left out and the user told.
+  const double scale = std::sqrt(std::fabs(static_cast<double>(text->matrix[0]) * text->matrix[3] -
+                                           static_cast<double>(text->matrix[1]) * text->matrix[2]));
+  for (int r = 0; r < text->run_count; ++r) {
+    const PdfTextRun* run = text->runs[r];
+    if (!run) continue;
+    const double size = std::fabs(static_cast<double>(run->font_size)) * scale;
+    if (!(size <= kMaxPagePoints)) {
+      if (m_nPageNumber > 0) m_pDoc->AddDroppedItem(DroppedItem{m_nPageNumber, DroppedItem::kPartUnreadable, 0, 0});
+      return;
+    }
+  }
 
   ObjectRef ref(m_pDoc->CreateNewObject(Vectorloom::RENDER_OBJ_TEXT));
   auto* editable = dynamic_cast<GlyphweaveLib::CEditableTextObj*>(ref.obj);
@@ -624,7 +661,8 @@ bool CCachePdfPageContent::LoadPageContent(CDrawingPage* page, int number, CPubl
   }
   CPDFPageParserImpl parser(doc, page, &m_fontIds);
   parser.SetImageCache(&m_images);
-  const bool ok = m_engine.parse_pdf_page(number, &parser);
+  parser.SetPageNumber(number);
+  const bool ok = m_engine.parse_pdf_page(number, &parser) && !parser.IsPageRefused();
   for (const PdfPageOmission& o : m_engine.last_page_omissions()) {
     DroppedItem item;
     item.page = number;
@@ -637,6 +675,9 @@ bool CCachePdfPageContent::LoadPageContent(CDrawingPage* page, int number, CPubl
         break;
       case kPdfPartUnreadable:
         item.kind = DroppedItem::kPartUnreadable;
+        break;
+      case kPdfImageUnreadable:
+        item.kind = DroppedItem::kPictureUnreadable;
         break;
       default:
         item.kind = DroppedItem::kImageTooLarge;

@@ -1,6 +1,8 @@
 #include "quirebook/PublicationDoc.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include <gdi/lwdpi.h>
 #include <gdi/wingdi.h>
@@ -132,6 +134,14 @@ std::wstring Grouped(long long n) {
 
 }  // namespace
 
+double FitPageScale(double width, double height) {
+  if (!std::isfinite(width) || !std::isfinite(height) || !(width > 0) || !(height > 0)) return 0;
+  const double longer = std::max(width, height), shorter = std::min(width, height);
+  if (longer > kMaxPagePoints) return kMaxPagePoints / longer;
+  if (shorter < kMinPagePoints) return std::min(kMinPagePoints / shorter, kMaxPagePoints / longer);
+  return 1;
+}
+
 CPublicationDoc::CPublicationDoc() : m_nFontsGeneration(NextFontsGeneration()) {}
 
 std::wstring ComposeDroppedItemsMessage(const std::vector<DroppedItem>& items, size_t maxLines) {
@@ -159,6 +169,11 @@ std::wstring ComposeDroppedItemsMessage(const std::vector<DroppedItem>& items, s
         break;
       case DroppedItem::kPageUnreadable:
         text += L"the page cannot be read and is shown empty";
+        break;
+      case DroppedItem::kPageScaled:
+        text += item.width < 100 ? L"the page is larger than 200 inches and was scaled to "
+                                 : L"the page is smaller than 1 point and was scaled to ";
+        text += item.width < 1 ? L"less than 1 %" : Grouped(item.width) + L" %";
         break;
     }
     ++shown;

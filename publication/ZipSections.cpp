@@ -76,6 +76,7 @@ bool CZipSavingInterface::SavingBlocks(CFile* file, const CString& s1, const CSt
     if (entrySize < kBlockEntryHeadSize || tableEnd > kMaxPosition) return false;
 
     std::vector<uint8_t> stored;
+    m_nRawTotal = 0;
     for (unsigned i = 0; i < n; ++i) {
       const unsigned char* bytes = nullptr;
       uint32_t raw = 0, packedLength = 0;
@@ -100,6 +101,7 @@ bool CZipSavingInterface::SavingBlocks(CFile* file, const CString& s1, const CSt
         packedLength = m_nPackedLength;
       }
 
+      m_nRawTotal += raw;
       const ULONGLONG blockPos = file->GetPosition();
       if (blockPos + packedLength > kMaxPosition) return false;
       file->Write(bytes, packedLength);

@@ -35,8 +35,10 @@ fuzz_one() {
   done
   echo "== fuzzing $name for ${run}s"
   # The readers take inputs of any size up to 1 MiB under a memory budget: a file that makes a
-  # reader allocate past it is a finding, as is one that makes it slow.
-  if ! "$h" -max_total_time="$run" -timeout=10 -max_len=1048576 -rss_limit_mb=1536 -malloc_limit_mb=768 \
+  # reader allocate past it is a finding, as is one that makes it slow. An allocation the
+  # allocator cannot make returns null (as malloc does in the program) rather than ending the run:
+  # a library that handles the failure is no finding, code that uses the null result crashes.
+  if ! ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_may_return_null=1" "$h" -max_total_time="$run" -timeout=10 -max_len=1048576 -rss_limit_mb=1536 -malloc_limit_mb=768 \
        -print_final_stats=0 \
        -artifact_prefix="$dir/fuzz-corpus/$name-" "$corpus" > "$dir/fuzz-corpus/$name.log" 2>&1; then
     echo "FUZZ FAILURE in $name:"; tail -n 60 "$dir/fuzz-corpus/$name.log"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <lwreplace.h>
 #include <lwstr.h>
 
 #include <quirebook/PdfPageParser.h>
@@ -169,6 +170,8 @@ BOOL CLeafwrightDoc::OnOpenDocument(const wchar_t* lpszPathName) {
     }
     ReleaseFile(pFile, TRUE);
   }
+  // What saves of this file killed before their end left beside it goes now.
+  lw::RemoveStaleSaveFiles(lpszPathName);
   const CString ext = LowerExtensionOf(lpszPathName);
   IPageContentSource* source = nullptr;
   const bool pdf = ext == L"pdf";

@@ -157,6 +157,7 @@ bool CZipRomExtractPageContent::IsPossiblePageSize(float width, float height, ui
 
 bool CZipRomExtractPageContent::ExtractBlockContent(const unsigned*, const unsigned char* data, unsigned length,
                                                     const CString&, const CString& s2) {
+  m_bLastLeftBytes = false;
   if (!m_pPage || !m_pBitmaps || !data || length < kLfwPageHeaderSize) return false;
   CMemFile mem(const_cast<BYTE*>(data), length);
   float width = 0, height = 0;
@@ -173,6 +174,9 @@ bool CZipRomExtractPageContent::ExtractBlockContent(const unsigned*, const unsig
     CObjectCountBudget budget(kMaxPageObjects);
     if (!LoadObjectList(mem, objects, &m_module, *m_pBitmaps, s2)) return false;
   }
+  // Bytes behind the last counted object (a count too small, a block longer than its records)
+  // are records the page does not get.
+  m_bLastLeftBytes = mem.GetPosition() < length;
 
   int dpiX = 96, dpiY = 96;
   Quirebook::GetScreenDpi(dpiX, dpiY);
@@ -363,6 +367,10 @@ bool CCacheLfwPageContent::LoadPageContent(CDrawingPage* page, int number, CPubl
   if (!m_bOpened || !page || !doc) return false;
   if (number < 1 || static_cast<unsigned>(number) > m_pages.GetCount()) return false;
   try {
+    if (!ClaimBlock(Section::Pages, number - 1)) {
+      page->Clear();
+      return false;
+    }
     Vectorloom::CBitmapResObjsList pageBitmaps;
     m_pages.SetTarget(page, &pageBitmaps);
     const bool read = m_pages.ReadBlock(m_file.get(), number - 1, m_strVersion1, m_strVersion2);
@@ -371,6 +379,8 @@ bool CCacheLfwPageContent::LoadPageContent(CDrawingPage* page, int number, CPubl
       page->Clear();
       return false;
     }
+    if (m_pages.LastLeftBytes())
+      doc->AddDroppedItem(Quirebook::DroppedItem{number, Quirebook::DroppedItem::kPartUnreadable, 0, 0});
     ResolvePictures(page, number, doc, pageBitmaps);
     const bool renamed = ResolveFonts(page, number, doc);
     FinishLoadedObjects(page->GetRenderObjectList(), *doc);
@@ -416,7 +426,8 @@ void CCacheLfwPageContent::ResolvePictures(CDrawingPage* page, int number, CPubl
       continue;
     }
     m_pictures.SetTarget(ext);
-    const bool decoded = m_pictures.ReadBlock(m_file.get(), entry, m_strVersion1, m_strVersion2);
+    const bool decoded =
+        ClaimBlock(Section::Pictures, entry) && m_pictures.ReadBlock(m_file.get(), entry, m_strVersion1, m_strVersion2);
     m_pictures.SetTarget(nullptr);
     if (!decoded) {
       // The picture's place stays empty; the user learns why.
@@ -454,6 +465,19 @@ bool CCacheLfwPageContent::GetUnchangedPageBlock(int number, const CDrawingPage&
     block.clear();
     return false;
   }
+}
+
+bool CCacheLfwPageContent::ClaimBlock(Section section, int index) {
+  const CZipRomExtractInterface* reader = StoredReader(section);
+  const uint32_t* entry = reader ? reader->GetEntry(index) : nullptr;
+  if (!entry) return false;
+  const uint64_t owner = (static_cast<uint64_t>(section) << 32) | static_cast<uint32_t>(index);
+  const auto found = m_blockOwners.find(entry[0]);
+  if (found != m_blockOwners.end()) return found->second == owner;
+  if (m_nUnpacked > m_nMaxUnpacked || entry[1] > m_nMaxUnpacked - m_nUnpacked) return false;
+  m_nUnpacked += entry[1];
+  m_blockOwners.emplace(entry[0], owner);
+  return true;
 }
 
 CZipRomExtractInterface* CCacheLfwPageContent::StoredReader(Section section) {
@@ -516,6 +540,7 @@ bool CCacheLfwPageContent::ResolveFonts(CDrawingPage* page, int number, CPublica
     const int entry = m_fonts.FindEntry(id);
     bool ok = entry >= 0;
     auto font = std::make_unique<GlyphweaveLib::CEmbedFontResouce>();
+    if (ok) ok = ClaimBlock(Section::Fonts, entry);
     if (ok) {
       m_fonts.SetTarget(font.get());
       ok = m_fonts.ReadBlock(m_file.get(), entry, m_strVersion1, m_strVersion2) && font->GetFontID() == id;

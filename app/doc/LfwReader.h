@@ -57,9 +57,9 @@ class CZipRomExtractPageContent : public CZipRomExtractInterface {
   // it is unpacked, and a page with more objects (groups' children included) is not read.
   static constexpr uint32_t kMaxPageBlockLength = 64u << 20;
   static constexpr size_t kMaxPageObjects = 100000;
-  // A page's width and height lie between 1 point and 200 inches.
-  static constexpr double kMinPagePoints = 1.0;
-  static constexpr double kMaxPagePoints = 200.0 * 72.0;
+  // A page's width and height lie between 1 point and 200 inches (what the PDF import brings pages to).
+  static constexpr double kMinPagePoints = Quirebook::kMinPagePoints;
+  static constexpr double kMaxPagePoints = Quirebook::kMaxPagePoints;
 
   CZipRomExtractPageContent() : CZipRomExtractInterface("Page", kLfwPageEntrySize - Quirebook::kBlockEntryHeadSize) {
     SetMaxRawLength(kMaxPageBlockLength);
@@ -81,8 +81,11 @@ class CZipRomExtractPageContent : public CZipRomExtractInterface {
                            const CString& s2) override;
   // The fingerprint of what the last successful ExtractBlockContent put on the page.
   const LfwPageFingerprint& GetLastFingerprint() const { return m_lastFingerprint; }
+  // Whether the last block read held bytes behind its last object.
+  bool LastLeftBytes() const { return m_bLastLeftBytes; }
 
  private:
+  bool m_bLastLeftBytes = false;
   LfwPageFingerprint m_lastFingerprint;
   CDrawingPage* m_pPage = nullptr;
   Vectorloom::CBitmapResObjsList* m_pBitmaps = nullptr;
@@ -92,7 +95,13 @@ class CZipRomExtractPageContent : public CZipRomExtractInterface {
 // "Dibs" reader: one PNG block into a target picture resource.
 class CZipRomExtractBitmapResObj : public CZipRomExtractInterface {
  public:
-  CZipRomExtractBitmapResObj() : CZipRomExtractInterface("Dibs", kLfwDibsEntrySize - Quirebook::kBlockEntryHeadSize) {}
+  // The largest picture block (a PNG file) an entry may unpack to: a larger one is refused before
+  // it is unpacked.
+  static constexpr uint32_t kMaxPictureBlockLength = 256u << 20;
+
+  CZipRomExtractBitmapResObj() : CZipRomExtractInterface("Dibs", kLfwDibsEntrySize - Quirebook::kBlockEntryHeadSize) {
+    SetMaxRawLength(kMaxPictureBlockLength);
+  }
 
   void SetTarget(Vectorloom::CBitmapResObj* res) { m_pTarget = res; }
   // The first entry with this path (compared exactly, or recorded as its reference), size and
@@ -128,6 +137,11 @@ class CZipRomExtractEmbedFont : public CZipRomExtractInterface {
 
 class CCacheLfwPageContent : public IPageContentSource {
  public:
+  // What one document may unpack from its file: page, picture and font blocks together, each
+  // stored block counted once. A block is read for one entry only: another entry pointing at a
+  // block that an entry already reads (only a damaged or crafted file does that) is not read.
+  static constexpr uint64_t kMaxUnpackedBytes = uint64_t{512} << 20;
+
   // Opens the file for reading (others may read it, not write it) and reads its headers and
   // indexes; then empties the video folder of clips no open document uses.
   explicit CCacheLfwPageContent(const wchar_t* path);
@@ -162,6 +176,9 @@ class CCacheLfwPageContent : public IPageContentSource {
   // The unpacked record of a stored font.
   bool ReadStoredFontRecord(unsigned index, std::vector<uint8_t>& record);
   unsigned GetStoredClipCount() const { return m_bOpened ? m_videos.GetCount() : 0u; }
+  // Another document budget in place of kMaxUnpackedBytes (for tests); what was read stays charged.
+  void SetMaxUnpackedBytes(uint64_t bytes) { m_nMaxUnpacked = bytes; }
+  uint64_t GetUnpackedBytes() const { return m_nUnpacked; }
 
   const CString& GetFirstVersion() const { return m_strVersion1; }
   const CString& GetSecondVersion() const { return m_strVersion2; }
@@ -172,6 +189,9 @@ class CCacheLfwPageContent : public IPageContentSource {
 
  private:
   bool ReadHeaders();
+  // Whether the block of entry `index` of `section` may be unpacked for that entry: the block
+  // is no other entry's and fits what is left of kMaxUnpackedBytes (charged on its first read).
+  bool ClaimBlock(Section section, int index);
   CZipRomExtractInterface* StoredReader(Section section);
   const CZipRomExtractInterface* StoredReader(Section section) const;
   void ResolvePictures(CDrawingPage* page, int number, CPublicationDoc* doc, Vectorloom::CBitmapResObjsList& pageBitmaps);
@@ -193,6 +213,10 @@ class CCacheLfwPageContent : public IPageContentSource {
   // Drops the decoded pictures that nothing but this source holds any more.
   void SweepPictureCache();
 
+  // Per block position: the entry (section << 32 | index) that reads it; what they unpack.
+  std::map<uint32_t, uint64_t> m_blockOwners;
+  uint64_t m_nUnpacked = 0;
+  uint64_t m_nMaxUnpacked = kMaxUnpackedBytes;
   // Per block index: the fingerprint of the page as it was after its load.
   std::map<int, LfwPageFingerprint> m_fingerprints;
   // Per "Dibs" entry: the picture last decoded from it (one reference), reused while some page

@@ -264,6 +264,20 @@ unsigned char* CZipSavingPdfPages::MakeBlockContent(int index, unsigned long& ra
       return nullptr;
     }
   }
+  // Nothing is written that the reader refuses: the file would open without the page.
+  if (!CZipRomExtractPageContent::IsPossiblePageSize(page->GetLogWidth(), page->GetLogHeight(),
+                                                     static_cast<uint32_t>(unit))) {
+    m_strError = PageError(index, L"its size is outside 1 point to 200 inches.");
+    return nullptr;
+  }
+  size_t objects = 0;
+  Vectorloom::WalkRenderObjects(page->GetRenderObjectList(), [&](Vectorloom::CRenderBaseObj* obj) {
+    if (obj && IsRecordedObjectType(obj->GetObjectType())) ++objects;
+  });
+  if (objects > CZipRomExtractPageContent::kMaxPageObjects) {
+    m_strError = PageError(index, L"it holds more than 100,000 objects.");
+    return nullptr;
+  }
 
   CollectPageResources(page);
 
@@ -305,6 +319,10 @@ unsigned char* CZipSavingPdfPages::MakeBlockContent(int index, unsigned long& ra
     return nullptr;
   }
   const auto length = static_cast<size_t>(mem.GetLength());
+  if (length > CZipRomExtractPageContent::kMaxPageBlockLength) {
+    m_strError = PageError(index, L"its objects take more than 64 MB.");
+    return nullptr;
+  }
   unsigned char* block = DetachBytes(mem.GetBufferPtr(), length, rawLength);
   if (!block) m_strError = PageError(index, L"out of memory.");
   return block;
@@ -432,6 +450,11 @@ unsigned char* CZipSavingBitmapResObjs::MakeBlockContent(int index, unsigned lon
   std::vector<uint8_t> png;
   if (!EncodePictureAsPng(*res, png)) {
     m_strError.Format(L"The picture \"%ls\" cannot be saved: it cannot be encoded as PNG.",
+                      res->GetPathName().GetString());
+    return nullptr;
+  }
+  if (png.size() > CZipRomExtractBitmapResObj::kMaxPictureBlockLength) {
+    m_strError.Format(L"The picture \"%ls\" cannot be saved: as PNG it takes more than 256 MB.",
                       res->GetPathName().GetString());
     return nullptr;
   }
@@ -588,6 +611,9 @@ bool WriteLfwDocument(CPublicationDoc* doc, CFile& file, CQorCommonProgress* pro
                                                   : pictures.GetSaveError());
   if (!section(0.15f, [&] { return fonts.SavingBlocks(&file, v1, v2, progress); }))
     return fail(L"The embedded fonts cannot be saved.");
+  // What a reader of the file may unpack (each block is counted once there too).
+  if (pages.GetRawTotal() + pictures.GetRawTotal() + fonts.GetRawTotal() > CCacheLfwPageContent::kMaxUnpackedBytes)
+    return fail(L"The document's pages, pictures and fonts take more than 512 MB, more than a document file may hold.");
   if (!section(0.1f, [&] { return clips.SavingBlocks(&file, v1, v2, progress); }))
     return fail(L"The video clips cannot be saved (a clip cannot be read, or its path is too long).");
   return true;

@@ -974,3 +974,95 @@ TEST(PictureHeaders, DeclaredSizesAreReadFromTheHeaderAlone) {
     if (c.known) EXPECT_EQ(std::make_pair(w, h), std::make_pair(c.w, c.h)) << c.name;
   }
 }
+
+namespace {
+
+// The file with index entry `to` of a section (the header word at `headerAt` gives the index
+// position) pointing at the block of entry `from`: position, raw and packed length.
+Bytes WithEntryOnBlockOf(Bytes file, size_t headerAt, unsigned entrySize, unsigned to, unsigned from) {
+  const size_t index = Le32(file, headerAt) + 4;
+  for (unsigned k = 0; k < 3; ++k) PutLe32(file, index + to * entrySize + 4 * k, Le32(file, index + from * entrySize + 4 * k));
+  return file;
+}
+constexpr size_t kPageHeaderAt = kLfwSectionHeadersPos + 4;
+constexpr size_t kDibsHeaderAt = kLfwSectionHeadersPos + 12 + 4;
+
+}  // namespace
+
+// A stored block is read for one entry only, and what a document unpacks is one budget: other
+// entries pointing at a block already read are not read (pages fail, pictures are told), a
+// picture block that declares more than the cap is refused unread, and once the document's
+// budget is spent no further block is read; a page read again costs nothing more.
+TEST_F(ReaderFixture, EachStoredBlockIsReadForOneEntryAndCountedOnce) {
+  const Bytes shape = ShapeRecord();
+  {
+    SCOPED_TRACE("pages sharing a block");
+    Bytes file = CraftFile({PageRecord(0, {shape}), PageRecord(0, {shape, shape}), PageRecord(0, {shape})});
+    file = WithEntryOnBlockOf(file, kPageHeaderAt, kLfwPageEntrySize, 1, 0);
+    file = WithEntryOnBlockOf(file, kPageHeaderAt, kLfwPageEntrySize, 2, 0);
+    OpenedDoc opened(file);
+    ASSERT_EQ(opened.source->GetPagesCount(), 3);
+    EXPECT_EQ(opened.Load(0)->GetRenderObjectList().GetCount(), 1);
+    EXPECT_FALSE(opened.Page(1)->LoadPageContent(opened.doc.get()));
+    EXPECT_FALSE(opened.Page(2)->LoadPageContent(opened.doc.get()));
+    const uint64_t spent = opened.source->GetUnpackedBytes();
+    EXPECT_EQ(spent, PageRecord(0, {shape}).size());
+    // The page's own entry reads its block again (a save does) at no further cost.
+    opened.Page(0)->Clear();
+    opened.Page(0)->SetPageContentLoaded(0);
+    EXPECT_EQ(opened.Load(0)->GetRenderObjectList().GetCount(), 1);
+    EXPECT_EQ(opened.source->GetUnpackedBytes(), spent);
+  }
+  {
+    SCOPED_TRACE("pictures sharing a block, and one declaring 1 GiB");
+    const Bytes file = RichDocument();
+    CCacheLfwPageContent* probe = OpenBytes(file);
+    probe->AddRef();
+    unsigned one = ~0u, two = ~0u;
+    for (unsigned i = 0; i < probe->GetStoredCount(Section::Pictures); ++i) {
+      const uint32_t size = probe->GetStoredEntryTail(Section::Pictures, i)[1];
+      if (size == 10) one = i;
+      if (size == 11) two = i;
+    }
+    probe->Release();
+    ASSERT_TRUE(one != ~0u && two != ~0u);
+    EXPECT_EQ(LeftOutWhenLoaded(WithEntryOnBlockOf(file, kDibsHeaderAt, kLfwDibsEntrySize, two, one)),
+              L"Page 2: a picture that cannot be read was left out");
+    Bytes huge = file;
+    PutLe32(huge, Le32(huge, kDibsHeaderAt) + 4 + one * kLfwDibsEntrySize + 4, 1u << 30);
+    EXPECT_EQ(LeftOutWhenLoaded(huge), L"Page 2: a picture that cannot be read was left out\n"
+                                       L"Page 3: a picture that cannot be read was left out");
+  }
+  {
+    SCOPED_TRACE("the document's budget");
+    // Four pages of 1 MiB each (records, then zeros): a budget of 3.5 MiB reads three.
+    std::vector<Bytes> pages;
+    for (int i = 0; i < 4; ++i) {
+      Bytes b = PageRecord(0, {shape});
+      b.resize(1u << 20, 0);
+      pages.push_back(b);
+    }
+    OpenedDoc opened(CraftFile(pages));
+    opened.source->SetMaxUnpackedBytes((7u << 20) / 2);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(opened.Load(i)->GetRenderObjectList().GetCount(), 1) << i;
+    EXPECT_FALSE(opened.Page(3)->LoadPageContent(opened.doc.get()));
+    EXPECT_EQ(opened.source->GetUnpackedBytes(), 3u << 20);
+    // The bytes behind each page's last object are told.
+    EXPECT_EQ(Quirebook::ComposeDroppedItemsMessage(opened.doc->TakeDroppedItems()),
+              L"Page 1: part of the page cannot be read and was left out\n"
+              L"Page 2: part of the page cannot be read and was left out\n"
+              L"Page 3: part of the page cannot be read and was left out");
+  }
+}
+
+// A page whose object count is one short keeps the objects it counts, and the user learns that
+// the rest was left out; a count that fits leaves nothing to tell.
+TEST_F(ReaderFixture, RecordsBehindAPagesLastCountedObjectAreTold) {
+  const Bytes shape = ShapeRecord();
+  const Bytes file = CraftFile({PageRecord(0, {shape, shape}), PageRecord(0, {shape, shape, shape}, 2)});
+  OpenedDoc opened(file);
+  EXPECT_EQ(opened.Load(0)->GetRenderObjectList().GetCount(), 2);
+  EXPECT_EQ(opened.Load(1)->GetRenderObjectList().GetCount(), 2);
+  EXPECT_EQ(Quirebook::ComposeDroppedItemsMessage(opened.doc->TakeDroppedItems()),
+            L"Page 2: part of the page cannot be read and was left out");
+}

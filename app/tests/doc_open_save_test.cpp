@@ -4,12 +4,17 @@
 // the file they are read from.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "DocTestKit.h"
 #include "LeafwrightDoc.h"
 #include "LfwTestKit.h"
 #include "PdfFixtures.h"
@@ -364,6 +369,56 @@ TEST_F(DocFileFixture, ASaveStoppedHalfwayLeavesThePreviousFileWhole) {
   }
 }
 
+// A save killed before its rename leaves its hidden file beside the document; once that is a
+// minute old the next open of the document removes it, and so does the next save. A leftover of
+// another file stays through the open (its own next save removes it).
+TEST_F(DocFileFixture, LeftoversOfKilledSavesGoAtTheNextOpenAndTheNextSave) {
+  g_promptAnswer = W(dir / "kept.lfw");
+  Open(WriteFile("kept.pdf", MakeNumberedPdf(3)));
+  ASSERT_TRUE(doc->DoFileSave());
+  const auto leftovers = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      if (e.path().filename().string().find(".lwsave-") != std::string::npos) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const auto age = [&](const std::vector<std::string>& names) {
+    const struct timespec times[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    for (const std::string& n : names) ASSERT_EQ(utimensat(AT_FDCWD, (dir / n).c_str(), times, 0), 0);
+  };
+  const auto killSave = [&] {
+    ASSERT_TRUE(lwtest::SaveKilledAt(lw::ReplaceStep::kSynced, [&] {
+      doc->SetModifiedFlag();
+      doc->DoFileSave();
+    }));
+    ASSERT_EQ(leftovers().size(), 1u) << "the killed save's file";
+  };
+
+  killSave();
+  const std::vector<std::string> killed = leftovers();
+  lwtest::WriteFileBytes(dir / ".other.lfw.lwsave-abcdefgh", Bytes{1, 2, 3});
+  age({".other.lfw.lwsave-abcdefgh"});
+  Open(dir / "kept.lfw");
+  EXPECT_EQ(leftovers().size(), 2u) << "a minute has not passed: it may be a save running now";
+  std::vector<std::string> mine;
+  for (const std::string& n : killed)
+    if (n.rfind(".kept.lfw.", 0) == 0) mine.push_back(n);
+  ASSERT_EQ(mine.size(), 1u);
+  age(mine);
+  Open(dir / "kept.lfw");
+  EXPECT_EQ(leftovers(), std::vector<std::string>{".other.lfw.lwsave-abcdefgh"}) << "the open removes its own";
+  EXPECT_EQ(doc->GetPagesCount(), 3);
+
+  killSave();
+  age(leftovers());
+  doc->SetModifiedFlag();
+  ASSERT_TRUE(doc->DoFileSave());
+  EXPECT_TRUE(leftovers().empty()) << "the save removes every leftover of the folder";
+  Open(dir / "kept.lfw");
+  ExpectPages(Identity(3), "after the leftovers went");
+}
+
 TEST_F(DocFileFixture, AFailedSaveKeepsTheNameThePagesAndWhatWasOnDisk) {
   Open(WriteFile("kept.pdf", MakeNumberedPdf(40)));
   std::vector<IPageContentSource*> before;
@@ -400,6 +455,123 @@ TEST_F(DocFileFixture, SaveAsProposesTheDocumentExtension) {
     doc->m_strPathName = c.path;
     doc->m_strTitle = c.title;
     EXPECT_EQ(doc->ProposeSaveName(), c.proposed) << lw::WideToUtf8(c.path);
+  }
+}
+
+// Pages a PDF gives outside what a document file holds (1 point to 200 inches a side) are scaled
+// into it and the user is told; the largest and smallest pages then save and open again.
+TEST_F(DocFileFixture, PdfPagesOutsideTheDocumentRangeAreScaledIntoItAndSurviveASave) {
+  struct Case {
+    const char* box;  // the media box, with any page entry after it
+    float width, height;  // the page read, in points
+    const wchar_t* told;  // the line about the page, empty for none
+  } cases[] = {
+      {"[0 0 18000 14400]", 14400, 11520, L"the page is larger than 200 inches and was scaled to 80 %"},
+      {"[0 0 200 100] /UserUnit 100", 14400, 7200, L"the page is larger than 200 inches and was scaled to 72 %"},
+      {"[0 0 14400 14400]", 14400, 14400, L""},
+      {"[0 0 1 1]", 1, 1, L""},
+      {"[0 0 2 1] /UserUnit 0.25", 2, 1, L"the page is smaller than 1 point and was scaled to 400 %"},
+      {"[0 0 57600 2] /UserUnit 0.5", 14400, 1, L"the page is larger than 200 inches and was scaled to 50 %"},
+      {"[0 0 1 1] /UserUnit 0.01", 1, 1, L"the page is smaller than 1 point and was scaled to 10,000 %"},
+  };
+  std::vector<std::string> contents, boxes;
+  std::wstring told;
+  int number = 0;
+  for (const Case& c : cases) {
+    ++number;
+    // A filled rectangle over the whole media box shows where the content went.
+    std::string box = c.box;
+    const std::string corners = box.substr(1, box.find(']') - 1);
+    std::istringstream in(corners);
+    double x0, y0, x1, y1;
+    in >> x0 >> y0 >> x1 >> y1;
+    std::ostringstream content;
+    content << "0 0 1 rg " << x0 << " " << y0 << " " << x1 - x0 << " " << y1 - y0 << " re f";
+    contents.push_back(content.str());
+    boxes.push_back(box);
+    if (*c.told) told += L"\nPage " + std::to_wstring(number) + L": " + c.told;
+  }
+  lwtest::PdfBuilder pdf;
+  Open(WriteFile("sizes.pdf", pdf.FinishPages(contents, "<< >>", boxes)));
+  ASSERT_EQ(doc->GetPagesCount(), static_cast<int>(std::size(cases)));
+  doc->ReportDroppedItems();
+  ASSERT_EQ(g_messages.size(), 1u);
+  EXPECT_EQ(g_messages[0], L"Some content of this document could not be shown and was left out:" + told);
+
+  const auto check = [&](const char* when) {
+    for (int i = 0; i < doc->GetPagesCount(); ++i) {
+      SCOPED_TRACE(std::string(when) + ", " + cases[i].box);
+      CDrawingPage* page = Page(i);
+      ASSERT_TRUE(page->LoadPageContent(doc.get()));
+      ASSERT_EQ(page->GetPageLogUnit(), Vectorloom::UNIT_POINT);
+      EXPECT_NEAR(page->GetLogWidth(), cases[i].width, cases[i].width * 1e-4);
+      EXPECT_NEAR(page->GetLogHeight(), cases[i].height, cases[i].height * 1e-4);
+      ASSERT_EQ(page->GetRenderObjectList().GetCount(), 1);
+      auto* shape = dynamic_cast<Vectorloom::CBaseShapeObj*>(page->GetRenderObjectList().GetAt(0));
+      ASSERT_NE(shape, nullptr);
+      // The rectangle still fills the page (a page widened to 1 point keeps it at its bottom).
+      const auto r = shape->GetPathBoundRect(&shape->GetTransMatrix());
+      const float w = page->GetLogWidth() * 1.33f, h = page->GetLogHeight() * 1.33f;
+      EXPECT_NEAR(r.left, 0, w * 1e-3);
+      EXPECT_NEAR(r.right, w, w * 1e-3);
+      EXPECT_NEAR(r.bottom, h, h * 1e-3);
+      if (cases[i].height > 1) EXPECT_NEAR(r.top, 0, h * 1e-3);
+    }
+  };
+  check("imported");
+  g_promptAnswer = W(dir / "sizes.lfw");
+  ASSERT_TRUE(doc->DoFileSave());
+  doc = std::make_unique<CLeafwrightDoc>();
+  doc->m_bAutoDelete = FALSE;
+  g_messages.clear();
+  Open(dir / "sizes.lfw");
+  EXPECT_TRUE(g_messages.empty()) << lw::WideToUtf8(g_messages.empty() ? L"" : g_messages[0]);
+  check("reopened");
+}
+
+// What the reader refuses is never written: a page outside the range or over the object count
+// fails the save, which names it, and the file on disk stays as it was.
+TEST_F(DocFileFixture, ASaveRefusesAPageTheReaderWouldRefuse) {
+  g_promptAnswer = W(dir / "bounds.lfw");
+  Open(WriteFile("bounds.pdf", MakeNumberedPdf(2)));
+  ASSERT_TRUE(doc->DoFileSave());
+  const Bytes before = lwtest::ReadFileBytes(dir / "bounds.lfw");
+  struct Case {
+    float width, height;
+    int unit;
+    int objects;
+    const wchar_t* why;
+  } cases[] = {
+      {14402, 300, Vectorloom::UNIT_POINT, 0, L"its size is outside 1 point to 200 inches."},
+      {201, 11, Vectorloom::UNIT_INCH, 0, L"its size is outside 1 point to 200 inches."},
+      {300, 0.9f, Vectorloom::UNIT_POINT, 0, L"its size is outside 1 point to 200 inches."},
+      {500, 500, Vectorloom::UNIT_POINT, 100001, L"it holds more than 100,000 objects."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(lw::WideToUtf8(c.why));
+    Open(dir / "bounds.lfw");
+    CDrawingPage* page = Page(1);
+    ASSERT_TRUE(page->LoadPageContent(doc.get()));
+    page->SetLogWidth(c.width);
+    page->SetLogHeight(c.height);
+    page->SetPageLogUnit(c.unit);
+    // Inside one group, so that the count takes in groups' children.
+    if (c.objects) {
+      doctest::Ref<CPageGroupObj> group(doctest::MakeGroup(L"all"));
+      for (int k = 0; k < c.objects; ++k) {
+        doctest::Ref<CPageShapeObj> shape(doctest::MakeShape(1, 1, 2, 2, L"s"));
+        group->AddChild(shape.get());
+      }
+      page->AddShapeObject(group.get());
+    }
+    doc->SetModifiedFlag();
+    g_messages.clear();
+    EXPECT_FALSE(doc->DoFileSave());
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_NE(g_messages[0].find(std::wstring(L"Page 2 cannot be saved: ") + c.why), std::wstring::npos)
+        << lw::WideToUtf8(g_messages[0]);
+    EXPECT_EQ(lwtest::ReadFileBytes(dir / "bounds.lfw"), before);
+    doc->SetModifiedFlag(FALSE);
   }
 }
 

@@ -21,7 +21,10 @@
 #include <string>
 #include <vector>
 
+#include <gdiplus/gdiplus.h>
 #include <lwstr.h>
+#include <vectorloom/BitmapRes.h>
+#include <zlib.h>
 
 #include "LeafwrightApp.h"
 #include "LeafwrightDoc.h"
@@ -75,50 +78,63 @@ CPageShapeObj* Square(float x) {
   return shape;
 }
 
-// One page record made on demand, `size` bytes: the page header (8.5 x 11 inches), the object
-// count, the shape record `count` times, then zeros.
+// Page records made on demand, `size` bytes each: the page header (width x height inches), the
+// object count, the shape record `count` times, then zeros. With `onlyFirst`, pages after the
+// first are empty.
 class CMadePageWriter : public CZipSavingInterface {
  public:
-  CMadePageWriter(uint32_t count, size_t size) : CZipSavingInterface("Page"), m_count(count), m_size(size) {}
-  unsigned GetBlocksCount() const override { return 1; }
+  CMadePageWriter(uint32_t count, size_t size, unsigned pages = 1, float width = 8.5f, float height = 11.0f,
+                  bool onlyFirst = false)
+      : CZipSavingInterface("Page"), m_count(count), m_size(size), m_pages(pages), m_width(width), m_height(height),
+        m_onlyFirst(onlyFirst) {}
+  unsigned GetBlocksCount() const override { return m_pages; }
   bool SavingIndexs(CFile* file) const override {
-    const uint8_t entry[4 + kLfwPageEntrySize] = {1};
-    file->Write(entry, sizeof(entry));
+    const uint32_t n = m_pages;
+    file->Write(&n, 4);
+    const Bytes entries(static_cast<size_t>(m_pages) * kLfwPageEntrySize, 0);
+    file->Write(entries.data(), static_cast<UINT>(entries.size()));
     return true;
   }
-  unsigned char* MakeBlockContent(int, unsigned long& raw, const CString&, const CString&) override {
+  unsigned char* MakeBlockContent(int index, unsigned long& raw, const CString&, const CString&) override {
+    const uint32_t objects = m_onlyFirst && index > 0 ? 0 : m_count;
+    const size_t wanted = m_onlyFirst && index > 0 ? 0 : m_size;
     CMemFile shape(256);
     CPageShapeObj* square = Square(0);
     square->AddRef();
     SavePageObject(shape, *square, CString(kLfwVersion2));
     square->Release();
     const size_t record = static_cast<size_t>(shape.GetLength());
-    const size_t size = std::max(m_size, 20 + record * m_count);
+    const size_t size = std::max(wanted, 20 + record * objects);
     auto* p = static_cast<unsigned char*>(std::calloc(size, 1));
     if (!p) return nullptr;
-    const float width = 8.5f, height = 11.0f;
     const uint32_t unit = Vectorloom::UNIT_INCH, flags = 0;
-    std::memcpy(p, &width, 4);
-    std::memcpy(p + 4, &height, 4);
+    std::memcpy(p, &m_width, 4);
+    std::memcpy(p + 4, &m_height, 4);
     std::memcpy(p + 8, &unit, 4);
     std::memcpy(p + 12, &flags, 4);
-    std::memcpy(p + 16, &m_count, 4);
-    for (uint32_t i = 0; i < m_count; ++i) std::memcpy(p + 20 + i * record, shape.GetBufferPtr(), record);
+    std::memcpy(p + 16, &objects, 4);
+    for (uint32_t i = 0; i < objects; ++i) std::memcpy(p + 20 + i * record, shape.GetBufferPtr(), record);
     raw = size;
     return p;
   }
 
+
  private:
   uint32_t m_count;
   size_t m_size;
+  unsigned m_pages;
+  float m_width, m_height;
+  bool m_onlyFirst;
 };
 
-// A document file of that one page and empty picture, font and video sections.
-bool WriteMadePage(const fs::path& path, uint32_t count, size_t size) {
+// A document file of such pages and empty picture, font and video sections (written as they come,
+// sizes the program's own writer refuses included).
+bool WriteMadePage(const fs::path& path, uint32_t count, size_t size, unsigned pageCount = 1, float width = 8.5f,
+                   float height = 11.0f, bool onlyFirst = false) {
   CFile file;
   if (!file.Open(lw::Utf8ToWide(path.string()).c_str(), CFile::modeCreate | CFile::modeWrite)) return false;
   WriteLfwFileHeader(file);
-  CMadePageWriter pages(count, size);
+  CMadePageWriter pages(count, size, pageCount, width, height, onlyFirst);
   Vectorloom::CBitmapResObjsList noPictures;
   CZipSavingBitmapResObjs pictures(noPictures);
   GlyphweaveLib::CEmbedFontResManager noFonts;
@@ -191,6 +207,132 @@ Bytes LargeImagePdf() {
                        "<< /XObject << /Im1 " + std::to_string(img) + " 0 R >> >>");
 }
 
+// ---------------------------------------------------------------------------------------------
+// Files of the second wave: budgets per document, tiles, damaged images
+
+Bytes ReadAll(const fs::path& p) { return lwtest::ReadFileBytes(p); }
+uint32_t Le32(const Bytes& b, size_t at) {
+  return static_cast<uint32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24));
+}
+void PutLe32(Bytes& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void PutBe32(Bytes& b, uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
+}
+
+// A zlib stream of `total` bytes that `fill` writes piece by piece (at most 1 MiB at a time).
+Bytes Deflate(uint64_t total, const std::function<void(uint8_t*, size_t, uint64_t)>& fill) {
+  z_stream z{};
+  deflateInit(&z, Z_BEST_COMPRESSION);
+  Bytes in(1u << 20), out;
+  Bytes chunk(1u << 20);
+  for (uint64_t done = 0;;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(in.size(), total - done));
+    fill(in.data(), n, done);
+    done += n;
+    z.next_in = in.data();
+    z.avail_in = static_cast<uInt>(n);
+    const int flush = done == total ? Z_FINISH : Z_NO_FLUSH;
+    int rc;
+    do {
+      z.next_out = chunk.data();
+      z.avail_out = static_cast<uInt>(chunk.size());
+      rc = deflate(&z, flush);
+      out.insert(out.end(), chunk.data(), chunk.data() + (chunk.size() - z.avail_out));
+    } while (z.avail_out == 0);
+    if (flush == Z_FINISH && rc == Z_STREAM_END) break;
+  }
+  deflateEnd(&z);
+  return out;
+}
+
+void PutPngChunk(Bytes& b, const char* type, const Bytes& data) {
+  PutBe32(b, static_cast<uint32_t>(data.size()));
+  const size_t start = b.size();
+  b.insert(b.end(), type, type + 4);
+  b.insert(b.end(), data.begin(), data.end());
+  PutBe32(b, static_cast<uint32_t>(crc32(0, b.data() + start, static_cast<uInt>(b.size() - start))));
+}
+
+// A PNG of side x side transparent RGBA pixels (1 GiB decoded at 16,384), packed to about 1 MB.
+Bytes BlankPng(uint32_t side) {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes header;
+  PutBe32(header, side);
+  PutBe32(header, side);
+  for (uint8_t v : {8, 6, 0, 0, 0}) header.push_back(v);
+  PutPngChunk(png, "IHDR", header);
+  const uint64_t row = 1 + uint64_t{side} * 4;
+  PutPngChunk(png, "IDAT", Deflate(row * side, [](uint8_t* p, size_t n, uint64_t) { std::memset(p, 0, n); }));
+  PutPngChunk(png, "IEND", {});
+  return png;
+}
+
+// A document file whose page shows four pictures (four entries of the picture section), then the
+// entries of the last three pointed at blocks appended to the file: `blocks[i]` packed, `raw[i]`
+// bytes declared (entries sharing one block when the same block is given). The first entry keeps
+// its block: readers take the index's entry size from where the first block starts.
+bool WritePictureEntries(const fs::path& p, const std::vector<Bytes>& blocks, const std::vector<uint32_t>& raw,
+                         const std::vector<int>& blockOf) {
+  const bool ok = WriteDocument(p, 1, 8.5f, 11.0f, [](CPageBusiPage& page, int) {
+    for (int i = 0; i < 4; ++i) {
+      auto* res = new Vectorloom::CExternalBmpResObj(CString(std::wstring(L"/p/picture-") + wchar_t(L'a' + i) + L".png"), 10 + i, 20);
+      res->AddRef();
+      res->SetGdiBitmap(new Gdiplus::Bitmap(5, 3, Gdiplus::PixelFormat32bppARGB), nullptr, 1);
+      CPageShapeObj* shape = Square(30.0f * i);
+      shape->SetFillKind(Vectorloom::RENDER_KIND_BITMAP);
+      shape->GetFillDefinition().SetRenderBitmap(res);
+      res->Release();
+      page.AddShapeObject(shape);
+    }
+  });
+  if (!ok) return false;
+  Bytes file = ReadAll(p);
+  const size_t index = Le32(file, kLfwSectionHeadersPos + 12 + 4);
+  if (Le32(file, index) != 4) return false;
+  std::vector<uint32_t> at;
+  for (const Bytes& b : blocks) {
+    at.push_back(static_cast<uint32_t>(file.size()));
+    file.insert(file.end(), b.begin(), b.end());
+  }
+  for (int i = 0; i < 3; ++i) {
+    const size_t entry = index + 4 + static_cast<size_t>(i + 1) * kLfwDibsEntrySize;
+    PutLe32(file, entry, at[static_cast<size_t>(blockOf[i])]);
+    PutLe32(file, entry + 4, raw[static_cast<size_t>(blockOf[i])]);
+    PutLe32(file, entry + 8, static_cast<uint32_t>(blocks[static_cast<size_t>(blockOf[i])].size()));
+  }
+  lwtest::WriteFileBytes(p, file);
+  return true;
+}
+
+// Pages of a made file whose index entries 2.. point at the first page's block.
+bool WriteSharedPages(const fs::path& p, uint32_t shapes, unsigned pages) {
+  if (!WriteMadePage(p, shapes, 0, pages, 8.5f, 11.0f, true)) return false;
+  Bytes file = ReadAll(p);
+  const size_t index = Le32(file, kLfwSectionHeadersPos + 4) + 4;
+  for (unsigned i = 1; i < pages; ++i)
+    for (unsigned k = 0; k < 3; ++k) PutLe32(file, index + i * kLfwPageEntrySize + 4 * k, Le32(file, index + 4 * k));
+  lwtest::WriteFileBytes(p, file);
+  return true;
+}
+
+// A PDF of one page drawing `content` over `resources`; `objects` adds objects first and gives
+// the text that replaces "OBJ" in the resources.
+bool WritePdf(const fs::path& p, const std::vector<std::string>& contents, const std::string& resources,
+              const std::function<std::string(lwtest::PdfBuilder&)>& objects = nullptr) {
+  lwtest::PdfBuilder b;
+  std::string res = resources;
+  if (objects) {
+    const std::string made = objects(b);
+    for (size_t at; (at = res.find("OBJ")) != std::string::npos;) res.replace(at, 3, made);
+  }
+  lwtest::WriteFileBytes(p, b.FinishPages(contents, res));
+  return true;
+}
+
+const std::string kSquares = "0 0 1 rg 5 5 20 20 re f\n";
+
 struct Crafted {
   const char* name;
   bool cheap;
@@ -199,12 +341,79 @@ struct Crafted {
 
 const std::vector<Crafted>& CraftedFiles() {
   static const std::vector<Crafted> files = {
-      {"size-zero.lfw", true, [](const fs::path& p) { return WriteDocument(p, 2, 0.0f, 11.0f, nullptr); }},
-      {"size-negative.lfw", true, [](const fs::path& p) { return WriteDocument(p, 2, 8.5f, -11.0f, nullptr); }},
-      {"size-1e30.lfw", true, [](const fs::path& p) { return WriteDocument(p, 2, 1e30f, 11.0f, nullptr); }},
+      {"size-zero.lfw", true, [](const fs::path& p) { return WriteMadePage(p, 0, 0, 2, 0.0f, 11.0f); }},
+      {"size-negative.lfw", true, [](const fs::path& p) { return WriteMadePage(p, 0, 0, 2, 8.5f, -11.0f); }},
+      {"size-1e30.lfw", true, [](const fs::path& p) { return WriteMadePage(p, 0, 0, 2, 1e30f, 11.0f); }},
       {"mask.pdf", true, [](const fs::path& p) { lwtest::WriteFileBytes(p, MaskPdf()); return true; }},
       {"deep-resources.pdf", true, [](const fs::path& p) { lwtest::WriteFileBytes(p, DeepPdf(false)); return true; }},
       {"deep-page.pdf", true, [](const fs::path& p) { lwtest::WriteFileBytes(p, DeepPdf(true)); return true; }},
+      {"page-250in.pdf", true,
+       [](const fs::path& p) {
+         lwtest::PdfBuilder b;
+         lwtest::WriteFileBytes(p, b.FinishPages({"0 0 1 rg 0 0 18000 14400 re f"}, "<< >>", {"[0 0 18000 14400]"}));
+         return true;
+       }},
+      {"userunit.pdf", true,
+       [](const fs::path& p) {
+         lwtest::PdfBuilder b;
+         lwtest::WriteFileBytes(p, b.FinishPages({"0 0 1 rg 0 0 200 100 re f"}, "<< >>", {"[0 0 200 100] /UserUnit 100"}));
+         return true;
+       }},
+      {"tiling-tiny-step.pdf", true,
+       [](const fs::path& p) {
+         return WritePdf(p, {kSquares + "/Pattern cs /P1 scn 0 0 612 792 re f"}, "<< /Pattern << /P1 OBJ 0 R >> >>",
+                         [](lwtest::PdfBuilder& b) {
+                           return std::to_string(b.AddStream("/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 "
+                                                             "/BBox [0 0 1 1] /XStep 0.0001 /YStep 0.0001 /Resources << >>",
+                                                             std::string("1 0 0 rg 0 0 0.5 0.5 re f")));
+                         });
+       }},
+      {"jpx-damaged.pdf", true,
+       [](const fs::path& p) {
+         return WritePdf(p, {kSquares, kSquares + "q 100 0 0 100 100 100 cm /Im1 Do Q", kSquares},
+                         "<< /XObject << /Im1 OBJ 0 R >> >>", [](lwtest::PdfBuilder& b) {
+                           return std::to_string(b.AddStream("/Type /XObject /Subtype /Image /Width 64 /Height 64 "
+                                                             "/Filter /JPXDecode",
+                                                             std::string("\x00\x00\x00\x0cjP  \r\n\x87\n", 12) +
+                                                                 "no codestream follows"));
+                         });
+       }},
+      {"pages-claimed.pdf", true,
+       [](const fs::path& p) {
+         lwtest::PdfBuilder b;
+         Bytes pdf = b.FinishPages({kSquares, kSquares, kSquares}, "<< >>");
+         std::string text(pdf.begin(), pdf.end());
+         text.replace(text.find("/Count 3"), 8, "/Count 9");
+         lwtest::WriteFileBytes(p, Bytes(text.begin(), text.end()));
+         return true;
+       }},
+      {"sampled-function.pdf", true,
+       [](const fs::path& p) {
+         return WritePdf(p, {kSquares + "/Sh1 sh"},
+                         "<< /Shading << /Sh1 << /ShadingType 1 /ColorSpace /DeviceRGB /Function OBJ 0 R >> >> >>",
+                         [](lwtest::PdfBuilder& b) {
+                           return std::to_string(b.AddStream("/FunctionType 0 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] "
+                                                             "/Size [65536 65536] /BitsPerSample 8",
+                                                             std::string("abcd")));
+                         });
+       }},
+      {"inline-30000.pdf", true,
+       [](const fs::path& p) {
+         return WritePdf(p, {kSquares + "BI /W 30000 /H 30000 /CS /G /BPC 8 ID\nabcd\nEI\n"}, "<< >>");
+       }},
+      {"text-1e30.pdf", true,
+       [](const fs::path& p) {
+         return WritePdf(p, {kSquares + "BT /F1 1000000000000000000000000000000 Tf 72 700 Td (Huge) Tj ET"},
+                         "<< /Font << /F1 OBJ 0 R >> >>", [](lwtest::PdfBuilder& b) {
+                           return std::to_string(b.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"));
+                         });
+       }},
+      {"q-1m.pdf", false,
+       [](const fs::path& p) {
+         std::string q;
+         for (int i = 0; i < 1000000; ++i) q += "q\n";
+         return WritePdf(p, {kSquares + q}, "<< >>");
+       }},
       {"rectangles-1m.pdf", true, [](const fs::path& p) { lwtest::WriteFileBytes(p, RectanglesPdf(1000000)); return true; }},
       {"videos-8.lfw", false,
        [](const fs::path& p) {
@@ -225,6 +434,21 @@ const std::vector<Crafted>& CraftedFiles() {
       {"shapes-1m.lfw", false, [](const fs::path& p) { return WriteMadePage(p, 1000000, 0); }},
       {"shapes-100k.lfw", false, [](const fs::path& p) { return WriteMadePage(p, 100000, 0); }},
       {"inflates-1g.lfw", false, [](const fs::path& p) { return WriteMadePage(p, 1, size_t{1} << 30); }},
+      {"pictures-3-on-one.lfw", false,
+       [](const fs::path& p) {
+         const Bytes png = BlankPng(16384);
+         const Bytes packed = Deflate(png.size(), [&](uint8_t* out, size_t n, uint64_t from) {
+           std::memcpy(out, png.data() + from, n);
+         });
+         return WritePictureEntries(p, {packed}, {static_cast<uint32_t>(png.size())}, {0, 0, 0});
+       }},
+      {"raw-picture-1g-x3.lfw", false,
+       [](const fs::path& p) {
+         const Bytes packed = Deflate(uint64_t{1} << 30, [](uint8_t* out, size_t n, uint64_t) { std::memset(out, 0, n); });
+         return WritePictureEntries(p, {packed, packed, packed}, {1u << 30, 1u << 30, 1u << 30}, {0, 1, 2});
+       }},
+      {"shapes-100k-on-32-pages.lfw", false, [](const fs::path& p) { return WriteSharedPages(p, 100000, 32); }},
+      {"pages-32-of-64m.lfw", false, [](const fs::path& p) { return WriteMadePage(p, 1, size_t{64} << 20, 32); }},
       {"image-8000-on-32-pages.pdf", false, [](const fs::path& p) { lwtest::WriteFileBytes(p, LargeImagePdf()); return true; }},
   };
   return files;
@@ -300,8 +524,41 @@ class CScriptedApp : public CLeafwrightApp {
               "rectangles-1m.pdf: the simplified page is told");
         Check(Doc()->GetPagesCount() == 1 && Doc()->GetDrawingPage(0)->GetRenderObjectList().GetCount() > 0,
               "rectangles-1m.pdf: the page keeps what fits");
+        break;
+      case 4:
+        // Pages larger than a document file holds are scaled into it and told; saved, they open again.
+        for (const auto& [name, percent] : {std::pair{"page-250in.pdf", L"80"}, std::pair{"userunit.pdf", L"72"}}) {
+          Check(Open(name) == std::vector<std::wstring>{LeftOut(std::wstring(L"Page 1: the page is larger than 200 inches and was scaled to ") +
+                                                                percent + L" %")},
+                std::string(name) + ": the scaled page is told");
+          const fs::path saved = dir / (std::string(name) + ".lfw");
+          Check(Doc()->OnSaveDocument(lw::Utf8ToWide(saved.string()).c_str()) != FALSE, std::string(name) + ": saved");
+          Check(Open(saved.filename().string().c_str()).empty() && Doc()->GetPagesCount() == 1 &&
+                    Doc()->GetDrawingPage(0)->GetLogWidth() == 14400.0f,
+                std::string(name) + ": the saved document opens with its page of 200 inches");
+        }
+        break;
+      case 5: {
+        const std::wstring simplified = LeftOut(L"Page 1: the page holds more than a page can show and was simplified");
+        Check(Open("tiling-tiny-step.pdf") == std::vector<std::wstring>{simplified},
+              "tiling-tiny-step.pdf: the pattern of too many tiles is left out and told");
+        Check(Open("inline-30000.pdf") == std::vector<std::wstring>{simplified},
+              "inline-30000.pdf: the page is cut before the image and told");
+        Check(Open("jpx-damaged.pdf") ==
+                  std::vector<std::wstring>{LeftOut(L"Page 2: a picture that cannot be read was left out")},
+              "jpx-damaged.pdf: the damaged image alone is left out and told");
+        Check(Doc()->GetPagesCount() == 3, "jpx-damaged.pdf: all three pages open");
+        Check(Open("pages-claimed.pdf").empty() && Doc()->GetPagesCount() == 3,
+              "pages-claimed.pdf: the three pages there open");
+        Check(Open("sampled-function.pdf") ==
+                  std::vector<std::wstring>{LeftOut(L"Page 1: part of the page cannot be read and was left out")},
+              "sampled-function.pdf: the shading MuPDF cannot evaluate is told");
+        Check(Open("text-1e30.pdf") ==
+                  std::vector<std::wstring>{LeftOut(L"Page 1: part of the page cannot be read and was left out")},
+              "text-1e30.pdf: text larger than any page is left out and told");
         Frame()->PostMessage(WM_CLOSE);
         break;
+      }
       default:
         break;
     }
@@ -309,7 +566,7 @@ class CScriptedApp : public CLeafwrightApp {
   }
   int ExitInstance() override {
     CLeafwrightApp::ExitInstance();
-    if (only.empty()) Check(step >= 4, "every step ran");
+    if (only.empty()) Check(step >= 6, "every step ran");
     return programharness::Failures() == 0 ? 0 : 3;
   }
 };

@@ -104,6 +104,7 @@ enum PdfOmissionKind : int32_t {
   kPdfPageSimplified = 2,  // the page had more objects or data than a page may: the rest was left out
   kPdfFontUnreadable = 3,  // a font of the page's resources that cannot be loaded
   kPdfPartUnreadable = 4,  // an object the page refers to cannot be read (damaged, or nested too deep)
+  kPdfImageUnreadable = 5,  // an image whose data cannot be decoded (damaged)
 };
 
 struct PdfPageOmission {

@@ -61,6 +61,11 @@ class FileReplacement {
   std::string m_temp;
 };
 
+// Removes the hidden temporary files that saves of the file at path (a Windows-side path, links
+// followed) killed before their end left beside it, once they are a minute old. Begin does the
+// same for every such file of the folder.
+void RemoveStaleSaveFiles(std::wstring_view path);
+
 // Replaces the file at path (native UTF-8) with the bytes. False with errno set.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes);
 

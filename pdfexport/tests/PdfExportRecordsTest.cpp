@@ -436,6 +436,42 @@ TEST(PdfExportRecords, PicturesBecomeImagesOverTheirRectangle) {
   EXPECT_EQ(r.Kinds(), (std::vector<int>{kPdfSavePath, kPdfSavePath, kPdfSavePath}));
 }
 
+// A picture shown on many pages is encoded once per export: pixels changed behind the export's
+// back after the first page do not reach the later pages, a new export (or a picture given other
+// pixels) encodes again.
+TEST(PdfExportRecords, APictureOnManyPagesIsEncodedOncePerExport) {
+  TextDoc doc;
+  auto* res = new Vectorloom::CExternalBmpResObj(CString(L"pic"), 0, 0);
+  res->AddRef();
+  auto* bitmap = new Gdiplus::Bitmap(4, 2, Gdiplus::PixelFormat24bppRGB);
+  res->SetGdiBitmap(bitmap, nullptr, 1);
+  for (int i = 0; i < 3; ++i) {
+    CDrawingPage* page = MakePage(doc, 200, 200);
+    auto* shape = Rectangle();
+    shape->SetFillKind(Vectorloom::RENDER_KIND_BITMAP);
+    shape->GetFillDefinition().SetRenderBitmap(res);
+    shape->SetStrokeOutlineFlag(0);
+    Own(page, shape);
+  }
+  const auto imageBytes = [](CPdfDocumentConverter& conv, int page) {
+    Record r(conv.GetPageRecord(page));
+    EXPECT_EQ(r.Kinds(), (std::vector<int>{kPdfSaveImage}));
+    const auto* im = static_cast<PdfSaveImage*>(r.Entry(0).element);
+    return std::vector<uint8_t>(im->data, im->data + im->data_length);
+  };
+  CPdfDocumentConverter conv(&doc, nullptr);
+  const auto first = imageBytes(conv, 0);
+  bitmap->SetPixel(1, 1, Gdiplus::Color(255, 200, 10, 10));
+  EXPECT_EQ(imageBytes(conv, 1), first) << "encoded again for page 2";
+  EXPECT_EQ(imageBytes(conv, 2), first) << "encoded again for page 3";
+  CPdfDocumentConverter next(&doc, nullptr);
+  const auto changed = imageBytes(next, 0);
+  EXPECT_NE(changed, first) << "a new export sees the new pixels";
+  res->SetGdiBitmap(new Gdiplus::Bitmap(4, 2, Gdiplus::PixelFormat24bppRGB), nullptr, 1);
+  EXPECT_NE(imageBytes(next, 1), changed) << "a picture given other pixels is encoded again";
+  res->Release();
+}
+
 TEST(PdfExportRecords, TextRowsBecomeBlocksAndLooksBecomeRuns) {
   TextDoc doc;
   CDrawingPage* page = MakePage(doc, 400, 400);

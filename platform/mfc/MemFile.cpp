@@ -59,7 +59,11 @@ void CMemFile::GrowFile(SIZE_T dwNewLen) {
   if (dwNewLen <= m_nBufferSize) return;
   // A fixed buffer cannot grow.
   if (m_nGrowBytes == 0) AfxThrowMemoryException();
-  const SIZE_T steps = (dwNewLen - m_nBufferSize + m_nGrowBytes - 1) / m_nGrowBytes;
+  // At least half the buffer again, in whole steps: a file written in small pieces is copied
+  // a logarithmic number of times, not once every step.
+  const SIZE_T half = m_nBufferSize / 2;
+  const SIZE_T wanted = dwNewLen - m_nBufferSize > half ? dwNewLen : m_nBufferSize + half;
+  const SIZE_T steps = (wanted - m_nBufferSize + m_nGrowBytes - 1) / m_nGrowBytes;
   if (steps > (std::numeric_limits<SIZE_T>::max() - m_nBufferSize) / m_nGrowBytes) AfxThrowMemoryException();
   const SIZE_T newSize = m_nBufferSize + steps * m_nGrowBytes;
   BYTE* p;

@@ -1,12 +1,15 @@
 // cpdfEngine over MuPDF: opens the document, loads the fonts of a page and runs the page through
 // a device that turns MuPDF's drawing calls into the engine's records.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -39,6 +42,62 @@ constexpr uint64_t kMaxCachedImageBytes = uint64_t{384} << 20;
 // (MuPDF subsamples while it decodes, JPEG in the decoder itself).
 constexpr double kImagePixelsPerPoint = 300.0 / 72.0;
 constexpr int kMaxImageReduction = 5;  // at most 1/32 of the side
+// The most tiles a tiling pattern is drawn with; a pattern of more (a step far below its area) is
+// left out and the page marked simplified.
+constexpr double kMaxPatternTiles = 1e6;
+
+// What MuPDF may hold at once for one document (its cache of decoded objects included): an
+// allocation past it is refused before it is made, MuPDF first empties its cache and then fails
+// the operation (an inline image, a graphics state pushed, a function's samples), and the page is
+// cut there and told.
+constexpr size_t kMaxLibraryBytes = size_t{512} << 20;
+
+// MuPDF's allocator for one context: malloc with the size kept in front of each block.
+struct LibraryAllocations {
+  size_t live = 0;
+  uint64_t refused = 0;  // allocations refused so far
+};
+constexpr size_t kBlockHead = alignof(std::max_align_t) > sizeof(size_t) ? alignof(std::max_align_t) : sizeof(size_t);
+
+bool Affordable(LibraryAllocations* a, size_t more) {
+  if (more <= kMaxLibraryBytes - std::min(a->live, kMaxLibraryBytes)) return true;
+  ++a->refused;
+  return false;
+}
+
+void* LibraryMalloc(void* user, size_t size) {
+  auto* a = static_cast<LibraryAllocations*>(user);
+  if (!Affordable(a, size)) return nullptr;
+  auto* block = static_cast<unsigned char*>(std::malloc(size + kBlockHead));
+  if (!block) return nullptr;
+  std::memcpy(block, &size, sizeof size);
+  a->live += size;
+  return block + kBlockHead;
+}
+
+void* LibraryRealloc(void* user, void* old, size_t size) {
+  if (!old) return LibraryMalloc(user, size);
+  auto* a = static_cast<LibraryAllocations*>(user);
+  unsigned char* block = static_cast<unsigned char*>(old) - kBlockHead;
+  size_t had = 0;
+  std::memcpy(&had, block, sizeof had);
+  if (size > had && !Affordable(a, size - had)) return nullptr;
+  auto* grown = static_cast<unsigned char*>(std::realloc(block, size + kBlockHead));
+  if (!grown) return nullptr;
+  std::memcpy(grown, &size, sizeof size);
+  a->live = a->live - had + size;
+  return grown + kBlockHead;
+}
+
+void LibraryFree(void* user, void* p) {
+  if (!p) return;
+  auto* a = static_cast<LibraryAllocations*>(user);
+  unsigned char* block = static_cast<unsigned char*>(p) - kBlockHead;
+  size_t had = 0;
+  std::memcpy(&had, block, sizeof had);
+  a->live -= std::min(had, a->live);
+  std::free(block);
+}
 
 void Quiet(void*, const char*) {}
 
@@ -55,6 +114,8 @@ void AddOmission(std::vector<PdfPageOmission>& list, const PdfPageOmission& o) {
 }  // namespace
 
 struct cpdfEngine::Impl {
+  LibraryAllocations allocations;
+  fz_alloc_context allocator{&allocations, LibraryMalloc, LibraryRealloc, LibraryFree};
   fz_context* ctx = nullptr;
   pdf_document* doc = nullptr;
   int pages = 0;
@@ -85,6 +146,9 @@ struct cpdfEngine::Impl {
   const fz_cookie* run_cookie = nullptr;  // its progress counts the content operators run so far
   bool preloading = false;
   bool font_warned = false;
+  // What resources' images that cannot be decoded were replaced with (one reference each).
+  pdf_obj* stand_in_obj = nullptr;
+  fz_image* stand_in_image = nullptr;
 
   int32_t ImageId(fz_image* img, int reduction) {
     auto it = image_ids.find({img, reduction});
@@ -96,6 +160,8 @@ struct cpdfEngine::Impl {
 
   ~Impl() {
     if (!ctx) return;
+    fz_drop_image(ctx, stand_in_image);
+    pdf_drop_obj(ctx, stand_in_obj);
     images.clear();
     for (auto& [key, id] : image_ids) fz_drop_image(ctx, key.first);
     image_ids.clear();
@@ -188,6 +254,60 @@ pdf_font_desc* LoadFont(fz_context* ctx, pdf_document* doc, pdf_obj* res, pdf_ob
   return desc;
 }
 
+// Whether the image loads (MuPDF decodes JPX and JBIG2 images as it loads them).
+int ImageLoads(fz_context* ctx, pdf_document* doc, pdf_obj* image) {
+  fz_image* loaded = nullptr;
+  int ok = 1;
+  fz_var(loaded);
+  fz_try(ctx) { loaded = pdf_load_image(ctx, doc, image); }
+  fz_catch(ctx) { ok = 0; }
+  fz_drop_image(ctx, loaded);
+  return ok;
+}
+
+// The stand-in for images that cannot be decoded: one grey pixel, loaded once, which MuPDF's
+// store hands back whenever the interpreter loads the object again.
+fz_image* StandInImage(fz_context* ctx, Impl* impl) {
+  if (impl->stand_in_image) return impl->stand_in_image;
+  pdf_obj* obj = nullptr;
+  fz_var(obj);
+  fz_try(ctx) {
+    pdf_obj* dict = pdf_new_dict(ctx, impl->doc, 6);
+    obj = pdf_add_object_drop(ctx, impl->doc, dict);
+    pdf_dict_put(ctx, dict, PDF_NAME(Type), PDF_NAME(XObject));
+    pdf_dict_put(ctx, dict, PDF_NAME(Subtype), PDF_NAME(Image));
+    pdf_dict_put_int(ctx, dict, PDF_NAME(Width), 1);
+    pdf_dict_put_int(ctx, dict, PDF_NAME(Height), 1);
+    pdf_dict_put(ctx, dict, PDF_NAME(ColorSpace), PDF_NAME(DeviceGray));
+    pdf_dict_put_int(ctx, dict, PDF_NAME(BitsPerComponent), 8);
+    fz_buffer* pixel = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>("\x80"), 1);
+    fz_try(ctx) { pdf_update_stream(ctx, impl->doc, obj, pixel, 0); }
+    fz_always(ctx) { fz_drop_buffer(ctx, pixel); }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+    impl->stand_in_image = pdf_load_image(ctx, impl->doc, obj);
+    impl->stand_in_obj = obj;
+    obj = nullptr;
+  }
+  fz_catch(ctx) {}
+  pdf_drop_obj(ctx, obj);
+  return impl->stand_in_image;
+}
+
+// A JPX or JBIG2 image of the resources that cannot be decoded would fail the page when drawn: its
+// entry is pointed at the stand-in, which the device leaves out, telling the page that an image
+// was left out.
+void TakeOutDamagedImages(fz_context* ctx, Impl* impl, pdf_obj* xobjects) {
+  for (int i = pdf_dict_len(ctx, xobjects) - 1; i >= 0; --i) {
+    pdf_obj* x = pdf_dict_get_val(ctx, xobjects, i);
+    if (!pdf_name_eq(ctx, pdf_dict_get(ctx, x, PDF_NAME(Subtype)), PDF_NAME(Image))) continue;
+    pdf_obj* filter = pdf_dict_get(ctx, x, PDF_NAME(Filter));
+    if (pdf_is_array(ctx, filter)) filter = pdf_array_get(ctx, filter, pdf_array_len(ctx, filter) - 1);
+    if (!pdf_name_eq(ctx, filter, PDF_NAME(JPXDecode)) && !pdf_name_eq(ctx, filter, PDF_NAME(JBIG2Decode))) continue;
+    if (ImageLoads(ctx, impl->doc, x) || !StandInImage(ctx, impl)) continue;
+    pdf_dict_put(ctx, xobjects, pdf_dict_get_key(ctx, xobjects, i), impl->stand_in_obj);
+  }
+}
+
 void WalkFonts(fz_context* ctx, Impl* impl, pdf_obj* res, int depth) {
   if (depth > 8 || impl->walk_budget <= 0 || !pdf_is_dict(ctx, res)) return;
   --impl->walk_budget;  // shared forms would otherwise be walked once per path that reaches them
@@ -207,6 +327,7 @@ void WalkFonts(fz_context* ctx, Impl* impl, pdf_obj* res, int depth) {
         pdf_drop_font(ctx, desc);
       }
     }
+    TakeOutDamagedImages(ctx, impl, pdf_dict_get(ctx, res, PDF_NAME(XObject)));
     WalkFormResources(ctx, impl, pdf_dict_get(ctx, res, PDF_NAME(XObject)), depth);
     WalkFormResources(ctx, impl, pdf_dict_get(ctx, res, PDF_NAME(Pattern)), depth);
   }
@@ -403,6 +524,8 @@ struct PageRun {
   CPdfParseInterface* parser;
   fz_cookie* cookie = nullptr;
   bool failed = false;
+  bool begun = false;  // the page's start was handed to the parser
+  int content_errors = 0;  // operators of the page's content MuPDF could not carry out
   fz_rect page_rect = fz_infinite_rect;  // crop box in record space
   std::unordered_set<int> delivered;
 
@@ -437,6 +560,7 @@ struct PageRun {
   std::vector<Clip> clips;
   int mask_def = 0;   // inside a soft-mask definition: nothing is shown
   int skip_tile = 0;  // inside a tile that is not drawn
+  int refused_tiles = 0;  // patterns of too many tiles begun and not yet ended (nothing drawn)
 
   // Type 3 glyphs run through this device: the device itself, how deep glyphs nest, and for a
   // glyph that takes the text's colour (d1) that colour.
@@ -1080,6 +1204,10 @@ bool IsPlainJpeg(fz_context* ctx, fz_image* img, fz_compressed_buffer* cb) {
 
 void PageRun::EmitImage(fz_image* img, fz_matrix ctm, float alpha) {
   if (!img || alpha <= 0 || img->w <= 0 || img->h <= 0) return;
+  if (img == impl->stand_in_image) {
+    Omit(PdfPageOmission{kPdfImageUnreadable, 0, 0});
+    return;
+  }
   // An image, or its soft mask, over the size cap is left out (decoding it would take gigabytes).
   const fz_image* over = static_cast<int64_t>(img->w) * img->h > kMaxImagePixels ? img
                          : img->mask && static_cast<int64_t>(img->mask->w) * img->mask->h > kMaxImagePixels
@@ -1145,6 +1273,7 @@ void PageRun::EmitImage(fz_image* img, fz_matrix ctm, float alpha) {
     fz_pixmap* pix = nullptr;
     fz_pixmap* mask = nullptr;
     DecodeImage(ctx, img, reduction, &pix, &mask);
+    if (!pix) Omit(PdfPageOmission{kPdfImageUnreadable, 0, 0});
     try {
       auto fresh = std::make_shared<Impl::DecodedImage>();
       if (pix && static_cast<int64_t>(pix->w) * pix->h <= kMaxImagePixels && Pack(pix, mask, &fresh->bpp, fresh->data)) {
@@ -1610,9 +1739,25 @@ void DevEndGroup(fz_context* ctx, fz_device* dev) {
   Forward(ctx, [&] { fz_end_group(ctx, r->cap); });
 }
 
+// Whether a tiling pattern repeated at xstep, ystep over `area` (pattern space) would draw more
+// tiles than kMaxPatternTiles.
+bool TooManyTiles(fz_rect area, float xstep, float ystep) {
+  const double across = (static_cast<double>(area.x1) - area.x0) / std::fabs(static_cast<double>(xstep));
+  const double down = (static_cast<double>(area.y1) - area.y0) / std::fabs(static_cast<double>(ystep));
+  const double tiles = std::max(across, 1.0) * std::max(down, 1.0);
+  return !(tiles <= kMaxPatternTiles);
+}
+
 int DevBeginTile(fz_context* ctx, fz_device* dev, fz_rect area, fz_rect view, float xstep, float ystep,
                  fz_matrix ctm, int id) {
   PageRun* r = RunOf(dev);
+  // A pattern of too many tiles is left out before anything is drawn: the interpreter takes it
+  // as drawn (cached) and ends it at once; the page is told it was simplified.
+  if (TooManyTiles(area, xstep, ystep)) {
+    ++r->refused_tiles;
+    r->Call([&] { r->Omit(PdfPageOmission{kPdfPageSimplified, 0, 0}); });
+    return 1;
+  }
   int cached = 0;
   if (r->cap) {
     ++r->cap_tile_depth;
@@ -1643,6 +1788,10 @@ int DevBeginTile(fz_context* ctx, fz_device* dev, fz_rect area, fz_rect view, fl
 
 void DevEndTile(fz_context* ctx, fz_device* dev) {
   PageRun* r = RunOf(dev);
+  if (r->refused_tiles > 0) {
+    --r->refused_tiles;
+    return;
+  }
   if (r->cap && r->cap_tile_depth > 0) {
     Forward(ctx, [&] { fz_end_tile(ctx, r->cap); });
     if (--r->cap_tile_depth == 0) r->Call([&] { r->EndCapture(); });
@@ -1693,6 +1842,7 @@ void BeginPage(PageRun* r, fz_rect crop, fz_matrix page_ctm) noexcept {
   rec.box[2] = crop.x0 + (shown.x1 - shown.x0);
   rec.box[3] = crop.y0 + (shown.y1 - shown.y0);
   r->page_rect = crop;
+  r->begun = true;
   r->Call([&] { r->parser->OnPageBegin(&rec); });
 }
 
@@ -1729,8 +1879,59 @@ int RunPage(fz_context* ctx, Impl* impl, int index, PageRun* run) {
     fz_drop_page(ctx, reinterpret_cast<fz_page*>(page));
   }
   fz_catch(ctx) { ok = 0; }
+  run->content_errors = cookie.errors;
   run->cookie = nullptr;
   return ok;
+}
+
+// Sampled functions (type 0) whose sample count does not fit MuPDF's int arithmetic: it would
+// allocate a wrapped count (nothing, or a negative size) and read samples that are not there.
+// Such a function is given a type no function has, so that loading it fails like any damaged
+// object and the part of the page that needs it cannot be drawn.
+void DisarmSampledFunctions(fz_context* ctx, pdf_document* doc) {
+  int n = 0;
+  fz_try(ctx) { n = pdf_xref_len(ctx, doc); }
+  fz_catch(ctx) { n = 0; }
+  for (int num = 1; num < n; ++num) {
+    pdf_obj* obj = nullptr;
+    fz_var(obj);
+    fz_try(ctx) {
+      obj = pdf_load_object(ctx, doc, num);
+      if (pdf_is_dict(ctx, obj) && pdf_dict_get_int(ctx, obj, PDF_NAME(FunctionType)) == 0 &&
+          pdf_dict_get(ctx, obj, PDF_NAME(FunctionType))) {
+        pdf_obj* size = pdf_dict_get(ctx, obj, PDF_NAME(Size));
+        const int outputs = std::max(pdf_array_len(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Range))) / 2, 1);
+        double count = outputs;
+        for (int i = 0; i < pdf_array_len(ctx, size); ++i) count *= std::max(pdf_array_get_int(ctx, size, i), 1);
+        if (count > 2147483647.0) pdf_dict_put_int(ctx, obj, PDF_NAME(FunctionType), 99);
+      }
+    }
+    fz_always(ctx) { pdf_drop_obj(ctx, obj); }
+    fz_catch(ctx) {}
+  }
+}
+
+// Whether page `index` (0-based) is found in the page tree.
+int PageFound(fz_context* ctx, pdf_document* doc, int index) {
+  int found = 0;
+  fz_try(ctx) { found = pdf_lookup_page_obj(ctx, doc, index) != nullptr; }
+  fz_catch(ctx) { found = 0; }
+  return found;
+}
+
+// The pages a page tree that claims `claimed` of them leads to: up to the first one that cannot
+// be found (the tree's counts are taken to be right up to there).
+int PagesFound(fz_context* ctx, pdf_document* doc, int claimed) {
+  if (claimed <= 0 || PageFound(ctx, doc, claimed - 1)) return claimed;
+  int found = 0, missing = claimed - 1;  // page `found - 1` is found (or found == 0), `missing` is not
+  while (missing - found > 0) {
+    const int mid = found + (missing - found) / 2;
+    if (PageFound(ctx, doc, mid))
+      found = mid + 1;
+    else
+      missing = mid;
+  }
+  return found;
 }
 
 pdf_document* OpenDocument(fz_context* ctx, const char* path, int* pages, std::string* error) {
@@ -1758,7 +1959,7 @@ pdf_document* OpenDocument(fz_context* ctx, const char* path, int* pages, std::s
 cpdfEngine::cpdfEngine(const wchar_t* path, bool) : impl_(std::make_unique<Impl>()) {
   if (!path) return;
   std::string utf8 = lw::WideToUtf8(path);
-  fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+  fz_context* ctx = fz_new_context(&impl_->allocator, nullptr, FZ_STORE_DEFAULT);
   if (!ctx) {
     impl_->open_error = "out of memory";
     return;
@@ -1768,6 +1969,10 @@ cpdfEngine::cpdfEngine(const wchar_t* path, bool) : impl_(std::make_unique<Impl>
   fz_set_warning_callback(ctx, NoteWarning, impl_.get());
   impl_->doc = OpenDocument(ctx, utf8.c_str(), &impl_->pages, &impl_->open_error);
   if (impl_->pages < 0) impl_->pages = 0;
+  if (impl_->doc) {
+    impl_->pages = PagesFound(ctx, impl_->doc, impl_->pages);
+    DisarmSampledFunctions(ctx, impl_->doc);
+  }
 }
 
 const char* cpdfEngine::Open_Error() const { return impl_->open_error.c_str(); }
@@ -1783,10 +1988,21 @@ bool cpdfEngine::parse_pdf_page(int oneBased, CPdfParseInterface* parser) {
   // A warning repeated from the last page must reach the callback again.
   fz_flush_warnings(impl_->ctx);
   impl_->run_omissions = &run.omissions;
+  const uint64_t refusedBefore = impl_->allocations.refused;
   int ok = RunPage(impl_->ctx, impl_.get(), oneBased - 1, &run);
   fz_flush_warnings(impl_->ctx);
   impl_->run_omissions = nullptr;
   run.Call([&] { run.FlushPending(); });
+  // MuPDF gave up the rest of the page for want of memory: the page keeps what came before, as a
+  // page over its budget does (a page whose drawing never began fails).
+  if (run.begun && impl_->allocations.refused != refusedBefore) {
+    run.simplified = true;
+    run.Omit(PdfPageOmission{kPdfPageSimplified, 0, 0});
+  } else if (run.content_errors > 0 && !run.simplified) {
+    // Operators MuPDF skipped (an object it could not load, damaged content): what they drew is
+    // missing.
+    run.Omit(PdfPageOmission{kPdfPartUnreadable, 0, 0});
+  }
   run.DropCapture();
   impl_->last_omissions = std::move(run.omissions);
   // A page stopped at its budget keeps what it has.

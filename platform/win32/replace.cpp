@@ -98,9 +98,10 @@ bool IsTemporaryName(const char* name) {
 }
 
 // Removes the temporary files that saves killed before their end left in `folder`: regular
-// files of our naming, untouched for a minute before `now` (a save still running writes to its
-// file all along), never `keep`.
-void RemoveStaleTemporaries(const std::string& folder, const std::string& keep, time_t now) {
+// files of our naming (of the file named `of` alone when it is given), untouched for a minute
+// before `now` (a save still running writes to its file all along), never `keep`.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& keep, time_t now,
+                            const std::string& of = std::string()) {
   const int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd < 0) return;
   DIR* dir = fdopendir(dfd);
@@ -111,6 +112,7 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& keep, 
   const std::string keepName = NameOf(keep);
   while (const dirent* e = readdir(dir)) {
     if (!IsTemporaryName(e->d_name) || keepName == e->d_name) continue;
+    if (!of.empty() && std::strncmp(e->d_name, of.c_str(), of.size()) != 0) continue;
     struct stat st {};
     if (fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
     if (st.st_mtime + 60 > now) continue;
@@ -130,6 +132,15 @@ void SyncFolder(const std::string& folder) {
 }  // namespace
 
 void SetReplaceStepHook(ReplaceStepHook hook) { g_stepHook = hook; }
+
+void RemoveStaleSaveFiles(std::wstring_view path) {
+  std::string target;
+  if (path.empty() || !ResolveLinks(NativePath(path), &target)) return;
+  // The temporary names of this file: TemporaryName without its random part.
+  std::string prefix = TemporaryName(target);
+  prefix = NameOf(prefix.substr(0, prefix.size() - 8));
+  RemoveStaleTemporaries(FolderOf(target), std::string(), time(nullptr), prefix);
+}
 
 FileReplacement::~FileReplacement() { Abandon(); }
 

@@ -21,6 +21,7 @@ class CDrawingPage;
 namespace Vectorloom {
 class CRenderBaseObj;
 class CBaseShapeObj;
+class CBitmapResObj;
 }  // namespace Vectorloom
 namespace GlyphweaveLib {
 class CEditableTextObj;
@@ -105,6 +106,13 @@ class CPdfDocumentConverter : public CPdfSavingInterface {
   std::map<GlyphweaveLib::_CharsFontDesc, int> m_mapSystemFontIds;
   std::set<int> m_setRecordedIds;  // system font ids whose first record was handed to the engine
   std::map<int, PdfFontRecord> m_mapSystemRecords;  // that first record, copied for later pages
+  // Each picture encoded once per export, however many pages show it: the resource (one
+  // reference held), the bitmap it was encoded from and the bytes (empty: it cannot be encoded).
+  struct EncodedPicture {
+    const void* bitmap = nullptr;
+    std::vector<uint8_t> bytes;
+  };
+  std::map<Vectorloom::CBitmapResObj*, EncodedPicture> m_mapEncodedPictures;
 };
 
 // Fills a font record from an embedded font of the document (the glyph names point into `font`).

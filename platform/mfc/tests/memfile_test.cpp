@@ -42,6 +42,27 @@ TEST(CMemFileGrowth, GrowsInStepsAndReadsShortAtTheEnd) {
   }
 }
 
+TEST(CMemFileGrowth, ABufferWrittenInSmallPiecesGrowsByHalfItselfAtLeast) {
+  // 4 MB in 8-byte writes over 1 KB steps: 4,096 steps, but only a few dozen new buffers.
+  CMemFile f(1024);
+  SIZE_T last = 0;
+  int grown = 0;
+  for (uint64_t i = 0; i < (uint64_t{4} << 20) / 8; ++i) {
+    f.Write(&i, 8);
+    if (f.GetBufferSize() != last) {
+      EXPECT_GE(f.GetBufferSize(), last + last / 2);
+      EXPECT_EQ(f.GetBufferSize() % 1024, 0u) << "whole steps";
+      last = f.GetBufferSize();
+      ++grown;
+    }
+  }
+  EXPECT_LT(grown, 40);
+  EXPECT_LT(f.GetBufferSize(), uint64_t{7} << 20);
+  uint64_t v = 0;
+  std::memcpy(&v, f.GetBufferPtr() + (uint64_t{4} << 20) - 8, 8);
+  EXPECT_EQ(v, (uint64_t{4} << 20) / 8 - 1);
+}
+
 TEST(CMemFileAttach, FixedBufferOverflowThrowsAndLeavesTheBuffer) {
   BYTE buffer[8] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
   CMemFile f(buffer, sizeof buffer);  // grow step 0: the buffer is the whole file

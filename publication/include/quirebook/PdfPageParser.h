@@ -57,6 +57,11 @@ class CPDFPageParserImpl : public CPdfParseInterface {
   // map (not owned) holds one reference to each.
   using ImageCache = std::unordered_map<int32_t, Vectorloom::CExternalBmpResObj*>;
   void SetImageCache(ImageCache* cache) { m_pImages = cache; }
+  // The 1-based number of the page being read, under which a page scaled to fit is listed with
+  // the document's dropped items (0: not listed).
+  void SetPageNumber(int number) { m_nPageNumber = number; }
+  // Whether the page had no size a page can have (not finite, or 0): it is not read.
+  bool IsPageRefused() const { return m_bPageRefused; }
 
   void OnPageBegin(const PdfPageRecord* page) override;
   void OnTextObject(const PdfTextRecord* text) override;
@@ -82,6 +87,8 @@ class CPDFPageParserImpl : public CPdfParseInterface {
   Vectorloom::CQorTransMatrix m_matPage;
   std::unordered_map<int, bool> m_systemStyles;
   ImageCache* m_pImages = nullptr;
+  int m_nPageNumber = 0;
+  bool m_bPageRefused = false;
 };
 
 // A PDF file opened as a source of pages; the engine stays open for the source's whole life.

@@ -109,6 +109,18 @@ class CDrawingPage : public Vectorloom::CRenderPage {
   int32_t m_nSourceIndex = -1;
 };
 
+// Every page's width and height lie between these, in points: a document file holds no other
+// page, and its reader refuses one.
+constexpr double kMinPagePoints = 1.0;
+constexpr double kMaxPagePoints = 200.0 * 72.0;
+// The factor that brings a page of width x height points within kMinPagePoints..kMaxPagePoints:
+// 1 for a page within them; below 1 for a side that is too long, above 1 for one too short (a
+// page too long and too narrow at once is scaled to its length, FitPageSide then widens it).
+// 0 for sizes that are not finite and above 0.
+double FitPageScale(double width, double height);
+// A side already scaled by FitPageScale, kept within the range (float rounding, a page too narrow).
+inline double FitPageSide(double side) { return side < kMinPagePoints ? kMinPagePoints : side > kMaxPagePoints ? kMaxPagePoints : side; }
+
 // Something a reader left out of a document to stay within what a file may make it spend.
 struct DroppedItem {
   enum Kind {
@@ -118,6 +130,8 @@ struct DroppedItem {
     kFontUnreadable,     // an embedded font whose record or program cannot be read
     kPartUnreadable,     // part of the page's data cannot be read (damaged or nested too deep)
     kPageUnreadable,     // a page read after the open that cannot be read at all
+    kPageScaled,         // a page outside kMinPagePoints..kMaxPagePoints scaled into them: width
+                         // holds the scale in percent, rounded
   };
   int page = 0;  // 1-based
   Kind kind = kImageTooLarge;

@@ -59,8 +59,11 @@ class CZipSavingInterface : public CZlibCompresser {
   bool SavingBlocks(CFile* file, const CString& s1, const CString& s2, CQorCommonProgress* progress);
 
   const char* GetTag() const { return m_szTag; }
+  // The raw lengths of the blocks the last SavingBlocks wrote, added up.
+  uint64_t GetRawTotal() const { return m_nRawTotal; }
 
  protected:
+  uint64_t m_nRawTotal = 0;
   uint32_t m_nHeaderPos = 0;
   char m_szTag[8] = {};
 };
@@ -167,6 +170,9 @@ class CZipRomExtractInterface : public CBaseExtractorInterface {
   bool ReadPackedBlock(CFile* file, int index, std::vector<uint8_t>& packed, uint32_t& rawLength) const;
   // The writer part of entry `index` (GetEntrySize() - 12 bytes, as words); null outside the table.
   const uint32_t* GetEntryTail(int index) const;
+  // The whole entry `index`: block position, raw length, packed length, then the writer part;
+  // null outside the table.
+  const uint32_t* GetEntry(int index) const { return GetEntryTail(index) ? GetEntryTail(index) - 3 : nullptr; }
   void Clear();
   unsigned GetCount() const { return m_nCount; }
   unsigned GetEntrySize() const { return m_nEntrySize; }

@@ -1,13 +1,15 @@
-// Enhanced metafiles (EMF) through libemf2svg and librsvg: the records are turned into an SVG
-// drawing, which librsvg draws with cairo straight into the picture's rows (32bppPARGB is cairo's
+// Enhanced metafiles (EMF) through libemf2svg and librsvg: the records, once checked to lie
+// within the file and within themselves, are turned into an SVG drawing, which librsvg draws with cairo straight into the picture's rows (32bppPARGB is cairo's
 // own layout). The picture has the metafile's own size and resolution: its frame (hundredths of
 // a millimetre) at the resolution of the device it was recorded for.
 #include "image_internal.h"
 
 #include <GdiplusDecoders.h>
 
+#include <dlfcn.h>
 #include <emf2svg.h>
 #include <librsvg/rsvg.h>
+#include <uemf_safe.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +26,7 @@ uint32_t Le32(const BYTE* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uin
 int32_t Int32(const BYTE* p) { return static_cast<int32_t>(Le32(p)); }
 
 constexpr uint32_t kEmrHeader = 1;
+constexpr uint32_t kEmrEof = 14;
 constexpr uint32_t kEmfSignature = 0x464D4520;  // " EMF"
 
 struct EmfSize {
@@ -54,6 +57,49 @@ bool ReadSize(const BYTE* data, size_t size, EmfSize& out) {
   return true;
 }
 
+// libemf2svg, loaded on first use and kept out of the global symbol scope: libUEMF, which it
+// brings along, exports functions named as libwmf's (wmf_free, ...), which libwmf must not be
+// handed.
+struct Converter {
+  decltype(&emf2svg) convert = nullptr;
+  decltype(&U_emf_record_safe) recordSafe = nullptr;
+};
+
+const Converter& Emf2Svg() {
+  static const Converter converter = [] {
+    Converter c;
+    if (void* library = dlopen("libemf2svg.so.1", RTLD_NOW | RTLD_LOCAL)) {
+      c.convert = reinterpret_cast<decltype(&emf2svg)>(dlsym(library, "emf2svg"));
+      c.recordSafe = reinterpret_cast<decltype(&U_emf_record_safe)>(dlsym(library, "U_emf_record_safe"));
+      if (!c.convert || !c.recordSafe) c = Converter();
+    }
+    return c;
+  }();
+  return converter;
+}
+
+// How many bytes of the file the converter may be given: up to the end of the end-of-file
+// record, every record before it whole (8 bytes or more, in whole words) and consistent within
+// itself (libUEMF's checks of counts and offsets), and the header's description and pixel format
+// within the header. 0 when the records are not so.
+size_t SafeLength(const BYTE* data, size_t size, const Converter& converter) {
+  const uint32_t header = Le32(data + 4);
+  const auto within = [header](uint32_t offset, uint64_t bytes, uint32_t after) {
+    return bytes == 0 || (offset >= after && offset <= header && bytes <= header - offset);
+  };
+  if (!within(Le32(data + 64), uint64_t(Le32(data + 60)) * 2, 88)) return 0;
+  if (header >= 100 && !within(Le32(data + 92), Le32(data + 88), 100)) return 0;
+  size_t at = 0;
+  while (size - at >= 8) {
+    const uint32_t length = Le32(data + at + 4);
+    if (length < 8 || length % 4 != 0 || length > size - at) return 0;
+    if (!converter.recordSafe(reinterpret_cast<const char*>(data + at))) return 0;
+    at += length;
+    if (Le32(data + at - length) == kEmrEof) return at;
+  }
+  return 0;  // no end-of-file record
+}
+
 // libemf2svg keeps state of its own between calls; one picture at a time.
 std::mutex g_emfLock;
 
@@ -76,9 +122,13 @@ Status DecodeEmf(const BYTE* data, size_t size, Image::LwPixels& px) {
   EmfSize s{};
   if (!ReadSize(data, size, s)) return GenericError;
   if (!WithinDecodeBudget(s.width, s.height)) return OutOfMemory;
+  const Converter& converter = Emf2Svg();
+  if (!converter.convert) return UnknownImageFormat;  // the library is not there
+  const size_t length = SafeLength(data, size, converter);
+  if (length == 0) return GenericError;
   std::vector<char> copy;
   try {
-    copy.assign(data, data + size);  // the converter takes memory it may write
+    copy.assign(data, data + length);  // the converter takes memory it may write
   } catch (const std::bad_alloc&) {
     return OutOfMemory;
   }
@@ -93,7 +143,7 @@ Status DecodeEmf(const BYTE* data, size_t size, Image::LwPixels& px) {
     options.svgDelimiter = true;
     options.imgWidth = s.width;
     options.imgHeight = s.height;
-    if (!emf2svg(copy.data(), copy.size(), &svg, &svgLength, &options) || !svg) {
+    if (!converter.convert(copy.data(), copy.size(), &svg, &svgLength, &options) || !svg) {
       std::free(svg);
       return GenericError;
     }

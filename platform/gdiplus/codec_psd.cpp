@@ -59,13 +59,13 @@ bool SkipSection(const BYTE* data, size_t size, size_t& at, const BYTE** body, u
 // The resolution resource (0x03ED): horizontal and vertical dots per inch, 16.16 fixed.
 void ReadResolution(const BYTE* p, uint32_t n, Image::LwPixels& px) {
   size_t at = 0;
-  while (n - at >= 12 && std::memcmp(p + at, "8BIM", 4) == 0) {
+  while (at + 8 <= n && std::memcmp(p + at, "8BIM", 4) == 0) {
     const uint32_t id = Be16(p + at + 4);
-    size_t name = 1 + p[at + 6];
+    size_t name = 1 + size_t(p[at + 6]);
     name += name & 1;
     at += 6 + name;
-    if (n - at < 4) return;
-    const uint32_t length = Be32(p + at);
+    if (at + 4 > n) return;
+    const size_t length = Be32(p + at);
     at += 4;
     if (length > n - at) return;
     if (id == 0x03ED && length >= 16) {

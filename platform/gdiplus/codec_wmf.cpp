@@ -67,6 +67,10 @@ bool PeekWmfSize(const BYTE* data, size_t size, UINT* width, UINT* height) {
 
 Status DecodeWmf(const BYTE* data, size_t size, Image::LwPixels& px) {
   if (!IsWmf(data, size) || size > 0x7FFFFFFF) return GenericError;
+  // libwmf sizes its record buffer by the header's largest record: that must fit the file.
+  const size_t header = Le32(data) == kPlaceableKey ? 22 : 0;
+  const uint64_t largestRecord = uint64_t(Le32(data + header + 12)) * 2;
+  if (largestRecord < 6 || largestRecord > size - header) return GenericError;
   std::vector<BYTE> copy, png;
   try {
     copy.assign(data, data + size);  // libwmf reads from memory it may write

@@ -80,6 +80,16 @@ TEST(PsdPictures, AlphaLosesItsWhiteMatteAndResolutionIsKept) {
   EXPECT_EQ(PixelOf(*bmp, 1, 0), 0xFFFF0000u);
   EXPECT_FLOAT_EQ(bmp->GetHorizontalResolution(), 300.0f);
   EXPECT_FLOAT_EQ(bmp->GetVerticalResolution(), 300.0f);
+
+  // A resource whose name runs past its section is not read (nor anything after it): the
+  // picture keeps the default resolution.
+  Bytes file = MakePsd(p);
+  const size_t resources = 26 + 4 + 4;
+  ASSERT_EQ(file[resources + 6], 0);  // the name's length
+  file[resources + 6] = 0xFF;
+  bmp = Decode(file);
+  ASSERT_EQ(bmp->GetLastStatus(), Ok);
+  EXPECT_FLOAT_EQ(bmp->GetHorizontalResolution(), 96.0f);
 }
 
 TEST(PsdPictures, DamagedAndUnreadFilesFailCleanly) {
@@ -150,6 +160,17 @@ TEST(MetafilePictures, DamagedFilesFailCleanly) {
       if (bmp->GetLastStatus() == Ok) EXPECT_GT(bmp->GetWidth(), 0u);
     }
   }
+  // Headers that would have the libraries read or allocate past the file: a WMF whose largest
+  // record is 1.8 GB, an EMF whose description lies past its header, one with no end record.
+  Bytes bigRecord = MakeWmf(true);
+  bigRecord[22 + 12] = 0x08, bigRecord[22 + 15] = 0x38;
+  Bytes farDescription = MakeEmf(96);
+  farDescription[60] = 0x40;  // 64 characters
+  farDescription[64] = 88;    // from the header's end
+  Bytes noEnd = MakeEmf(96);
+  noEnd.resize(noEnd.size() - 20);
+  for (const Bytes* file : {&bigRecord, &farDescription, &noEnd}) EXPECT_EQ(Decode(*file)->GetLastStatus(), GenericError);
+
   Bytes noSize = MakeEmf(96);
   for (size_t at = 24; at < 40; ++at) noSize[at] = 0;  // no frame
   for (size_t at = 8; at < 24; ++at) noSize[at] = 0xFF;  // bounds of -1 .. -1: one pixel

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <random>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -116,138 +115,6 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-namespace {
-
-// What a finished book holds at its top level; anything else in a book's folder is the user's.
-constexpr std::string_view kBookEntries[] = {"videos", "pages", "xml", "swf", "index.html", "txt", "js", "ruffle"};
-
-// A book's own entry, or the hidden temporary file that a file replacement of the export (".<file>.lwsave-"
-// and 8 of its digits) leaves when the export is killed while writing it.
-bool IsBookEntry(const std::string& name) {
-  for (std::string_view entry : kBookEntries)
-    if (name == entry) return true;
-  constexpr std::string_view kMark = ".lwsave-";
-  constexpr size_t kDigits = 8;
-  if (name.size() < 2 + kMark.size() + kDigits || name[0] != '.' ||
-      name.compare(name.size() - kDigits - kMark.size(), kMark.size(), kMark) != 0)
-    return false;
-  for (size_t i = name.size() - kDigits; i < name.size(); ++i)
-    if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'z'))) return false;
-  return true;
-}
-
-// How the hidden folders of the book folder called `book` begin: ".<book>.lwbook-", the name cut
-// (whole UTF-8 characters) to leave room for the digits within the file system's name limit.
-std::string StagingPrefix(std::string book) {
-  constexpr size_t kMaxBook = 200;
-  if (book.size() > kMaxBook) {
-    size_t cut = kMaxBook;
-    while (cut > 0 && (static_cast<unsigned char>(book[cut]) & 0xC0) == 0x80) --cut;
-    book.resize(cut);
-  }
-  return "." + book + ".lwbook-";
-}
-
-// Whether `name` is one MakeStagingFolder makes for the book folder called `book`: its prefix and
-// 16 lower-case hexadecimal digits.
-bool IsStagingName(const std::string& name, const std::string& book) {
-  const std::string head = StagingPrefix(book);
-  if (name.size() != head.size() + 16 || name.compare(0, head.size(), head) != 0) return false;
-  for (size_t i = head.size(); i < name.size(); ++i)
-    if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f'))) return false;
-  return true;
-}
-
-// Moves into `book` the user's own entries of a folder that held the book (those that are no part
-// of a book and that the book lacks), then removes the folder with what is left.
-void ReleaseOldBook(const fs::path& old, const fs::path& book) {
-  std::error_code ec;
-  for (fs::directory_iterator it(old, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (IsBookEntry(name)) continue;
-    std::error_code statError;
-    if (!fs::exists(fs::symlink_status(book / name, statError))) {
-      std::error_code moveError;
-      fs::rename(it->path(), book / name, moveError);
-    }
-  }
-  fs::remove_all(old, ec);
-}
-
-}  // namespace
-
-StagingFolder::~StagingFolder() {
-  if (fd >= 0) ::close(fd);
-}
-
-// A new hidden folder beside `target` (on its file system, so that the finished book can replace
-// the old one by a rename) that the book is built in, held locked while this export runs so that
-// no other export takes it for one that was killed; false when none can be made.
-bool MakeStagingFolder(const fs::path& target, StagingFolder* staging) {
-  const fs::path parent = target.parent_path();
-  std::random_device random;
-  for (int attempt = 0; attempt < 32; ++attempt) {
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, "%08x%08x", random(), random());
-    const fs::path path = parent / (StagingPrefix(target.filename().string()) + suffix);
-    if (::mkdir(path.c_str(), 0755) != 0) {
-      if (errno == EEXIST) continue;
-      return false;
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    // Another export's clean-up may have taken the folder between its making and the lock: it is
-    // then gone, and the next name is tried.
-    struct stat held {}, named {};
-    if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &held) != 0 || ::stat(path.c_str(), &named) != 0 ||
-        held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
-      ::close(fd);
-      continue;
-    }
-    staging->path = path.string();
-    staging->fd = fd;
-    return true;
-  }
-  errno = EEXIST;
-  return false;
-}
-
-// Removes what killed exports of the book at `target` left beside it: hidden folders of exactly
-// our naming that no running export holds. A folder left between the swap and its removal holds
-// the old book and may hold files of the user's: those go into the book first.
-void RemoveStaleStagingFolders(const fs::path& target) {
-  const std::string book = target.filename().string();
-  std::error_code ec;
-  std::vector<fs::path> stale;
-  for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code statError;
-    if (IsStagingName(it->path().filename().string(), book) && fs::is_directory(it->symlink_status(statError)))
-      stale.push_back(it->path());
-  }
-  for (const fs::path& folder : stale) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) continue;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ReleaseOldBook(folder, target);
-    ::close(fd);
-  }
-}
-
-// Puts the book built in `staging` in place of the folder `target` in one step (the old folder
-// is whole until then), moves into the new book what the old folder held that is no part of a
-// book (the user's own files), and removes the old book.
-bool SwapInBook(const std::string& staging, const std::string& target) {
-  // The old book is held too, so that while it waits under the hidden name for its removal no
-  // other export takes it for one that a killed export left.
-  const int old = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (old >= 0) ::flock(old, LOCK_EX | LOCK_NB);
-  const bool swapped = ::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0;
-  const int err = errno;
-  if (swapped) ReleaseOldBook(staging, target);
-  if (old >= 0) ::close(old);
-  errno = err;
-  return swapped;
-}
-
 std::string PagesXmlText(int pageCount, float widthPoints, float heightPoints) {
   char line[1024];
   std::snprintf(line, sizeof line,
@@ -275,13 +142,18 @@ bool SaveFlipBook(Quirebook::CPublicationDoc* document, const wchar_t* outputFol
   const fs::path player = FlipBookPlayerFolder();
   if (player.empty()) return false;
 
-  // The book is built beside the target folder and replaces it only when whole: a failed or
-  // killed export leaves the old book as it was.
+  // The book is built in a hidden folder on the target's file system and replaces the earlier
+  // one only when whole: a failed or killed export leaves the earlier book as it was.
   std::error_code resolveError;
   const fs::path target = fs::canonical(folder, resolveError);
-  if (resolveError || !fs::is_directory(target, resolveError) || target.filename().empty()) return false;
+  if (resolveError || !fs::is_directory(target, resolveError) || target.filename().empty()) {
+    errno = resolveError ? resolveError.value() : ENOTDIR;
+    return false;
+  }
   // What killed exports left goes first: on a nearly full disk the new book may need its room.
   RemoveStaleStagingFolders(target);
+  std::set<std::string> earlier;
+  ReadBookList(target, &earlier);
   StagingFolder stagingFolder;
   if (!MakeStagingFolder(target, &stagingFolder)) return false;
   const std::string staging = stagingFolder.path;
@@ -351,11 +223,29 @@ bool SaveFlipBook(Quirebook::CPublicationDoc* document, const wchar_t* outputFol
   // The worker ends on the empty job, after every clip queued before it.
   context.Jobs().Push(VideoJob{});
   worker.Stop();
-  ok = ok && step(SwapInBook(staging, target.string()));
-  if (!ok) {
-    std::error_code ec;
-    fs::remove_all(staging, ec);
+  // The book's list names what it holds, so that a later export knows its files from the user's.
+  if (ok) {
+    std::set<std::string> files;
+    std::error_code listError;
+    for (fs::recursive_directory_iterator it(staging, listError), end; !listError && it != end;
+         it.increment(listError)) {
+      if (!it->is_directory()) files.insert(it->path().lexically_relative(staging).generic_string());
+    }
+    if (listError) errno = listError.value();
+    ok = step(!listError && lw::ReplaceFileContents(JoinPath(staging, kBookListName), BookListText(files)));
   }
+  // The user's own files where the book goes are replaced only when the caller says so.
+  std::vector<std::string> inTheWay;
+  if (ok) inTheWay = EntriesInTheWay(staging, target, earlier);
+  if (ok && !inTheWay.empty() && !(options.replaceUsersFiles && options.replaceUsersFiles(inTheWay))) {
+    errno = EEXIST;
+    ok = step(false);
+  }
+  ok = ok && step(ReplaceBook(stagingFolder, target, earlier, inTheWay, options.rename));
+  // Whatever is left of the hidden folder goes: a failed export's book, or the folders that the
+  // files were moved out of.
+  std::error_code removeError;
+  fs::remove_all(staging, removeError);
   errno = failure;
   return ok;
 }
@@ -364,7 +254,20 @@ bool SaveFlipBook(Quirebook::CPublicationDoc* document, const wchar_t* outputFol
 
 bool SaveDocumentAsSWFFlipPages(Quirebook::CPublicationDoc* document, const wchar_t* outputFolder,
                                 CQorCommonProgress* progress) {
-  return QorSWFExportingLib::SaveFlipBook(document, outputFolder, progress, {});
+  return SaveDocumentAsSWFFlipPagesAsking(document, outputFolder, progress, {});
+}
+
+bool SaveDocumentAsSWFFlipPagesAsking(Quirebook::CPublicationDoc* document, const wchar_t* outputFolder,
+                                      CQorCommonProgress* progress, const FlipBookReplaceQuestion& replaceUsersFiles) {
+  QorSWFExportingLib::FlipExportOptions options;
+  if (replaceUsersFiles) {
+    options.replaceUsersFiles = [&replaceUsersFiles](const std::vector<std::string>& inTheWay) {
+      std::vector<std::wstring> names;
+      for (const std::string& path : inTheWay) names.push_back(lw::Utf8ToWide(path));
+      return replaceUsersFiles(names);
+    };
+  }
+  return QorSWFExportingLib::SaveFlipBook(document, outputFolder, progress, options);
 }
 
 bool FlipBookPlayerInstalled(std::wstring* message) {

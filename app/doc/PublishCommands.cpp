@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include <QorProgress.h>
@@ -19,9 +21,15 @@
 
 namespace {
 
+// Shows the text in a message box; a run without a window prints it on the standard error
+// stream and takes no for an answer.
 int Tell(const CString& text, UINT type) {
   auto box = CDocument::Hooks().pfnMessageBox;
-  return box ? box(text.GetString(), type) : IDCANCEL;
+  if (box) return box(text.GetString(), type);
+  CString line = text;
+  line.Replace(L"\r\n", L"\n");
+  std::fprintf(stderr, "%s\n", lw::WideToUtf8(line.GetString()).c_str());
+  return IDCANCEL;
 }
 
 bool PathExists(const CString& path) {
@@ -188,12 +196,34 @@ void CLeafwrightDoc::OnSaveAsPageFlip() {
   CLocalIOProgress progress(&progressText, ShellHooks().pStatusBar);
   progress.Begin();
   progress.PushRange(1.0f);
-  auto save = hooks.pfnSaveFlipBook ? hooks.pfnSaveFlipBook : &SaveDocumentAsSWFFlipPages;
+  auto save = hooks.pfnSaveFlipBook ? hooks.pfnSaveFlipBook : &SaveDocumentAsSWFFlipPagesAsking;
+  // Files of the user's own where the book's files go are replaced only when the user says so;
+  // without a window to ask in, the export refuses and says which they are.
+  CString inTheWay;
+  bool declined = false;
+  const FlipBookReplaceQuestion replace = [&](const std::vector<std::wstring>& files) {
+    constexpr size_t kNamed = 10;
+    inTheWay.Empty();
+    for (size_t i = 0; i < files.size() && i < kNamed; ++i) inTheWay += (L"\r\n    " + files[i]).c_str();
+    if (files.size() > kNamed) {
+      CString more;
+      more.Format(L"\r\n    and %d more", static_cast<int>(files.size() - kNamed));
+      inTheWay += more;
+    }
+    if (!CDocument::Hooks().pfnMessageBox) return false;  // no window to ask in: refused, and told below
+    CString question;
+    question.Format(L"The folder\r\n%s\r\nholds files of yours where the publication's files go:%s\r\nReplace them?",
+                    folder.GetString(), inTheWay.GetString());
+    const int answer = Tell(question, MB_YESNO | MB_ICONWARNING);
+    declined = answer == IDNO;
+    return answer == IDYES;
+  };
   errno = 0;
-  const bool ok = save(this, folder.GetString(), &progress);
+  const bool ok = save(this, folder.GetString(), &progress, replace);
   const int failure = errno;  // the exporter's reason, before anything else sets errno
   progress.PopRange();
   progress.End();
+  if (!ok && failure == EEXIST && declined) return;  // the user kept their files
   CString message;
   if (ok) {
     message.Format(L"Your publication has been created at\r\n%s.\r\nWould you like to preview it?",
@@ -210,10 +240,19 @@ void CLeafwrightDoc::OnSaveAsPageFlip() {
       }
     }
   } else {
-    // The book is built beside the folder, so the disk has its room back once the export has
-    // given up: only the exporter's reason tells that it ran out of it.
-    CString why = failure == ENOSPC || failure == EDQUOT ? CString(kDiskFull)
-                                                         : WhyNotWritten(folder + L"/index.html", kLittleRoom);
+    // The new book is built in a hidden folder that goes when the export gives up, so the disk
+    // has its room back by now: only the exporter's reason tells that it ran out of it.
+    CString why;
+    if (failure == EEXIST && !inTheWay.IsEmpty()) {
+      why = L"Files of yours stand where the publication's files go, and nothing was replaced:" + inTheWay;
+    } else if (failure == ENOSPC || failure == EDQUOT) {
+      why = kDiskFull;
+    } else {
+      why = WhyNotWritten(folder + L"/index.html", kLittleRoom);
+    }
+    if (why.IsEmpty() && failure != 0) {
+      why.Format(L"Its files could not be written: %s.", lw::Utf8ToWide(std::strerror(failure)).c_str());
+    }
     if (why.IsEmpty()) why = L"Its pages or viewer files could not be written.";
     message.Format(L"Failed to create the page-flipping publication at\r\n%s.\r\n%s", folder.GetString(),
                    why.GetString());

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <flarewing/SwfExport.h>
+
 class CLeafwrightDoc;
 class CQorCommonProgress;
 namespace Quirebook {
@@ -32,7 +34,9 @@ struct CPublishHooks {
   CString (*pfnCurrentDirectory)() = nullptr;
   // The exporters (the real ones when null).
   bool (*pfnSavePdf)(Quirebook::CPublicationDoc* doc, const wchar_t* path, CQorCommonProgress* progress) = nullptr;
-  bool (*pfnSaveFlipBook)(Quirebook::CPublicationDoc* doc, const wchar_t* folder, CQorCommonProgress* progress) = nullptr;
+  // The flip-book exporter asks `replace` before it replaces files of the user's own.
+  bool (*pfnSaveFlipBook)(Quirebook::CPublicationDoc* doc, const wchar_t* folder, CQorCommonProgress* progress,
+                          const FlipBookReplaceQuestion& replace) = nullptr;
 };
 
 CPublishHooks& PublishHooks();

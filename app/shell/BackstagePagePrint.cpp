@@ -4,11 +4,14 @@
 #include <afxdlgs.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include <AppPrinter.h>
+#include <PrintFileName.h>
 #include <PrintJob.h>
 #include <PrinterUtil.h>
 #include <PrinterPropertiesDlg.h>
+#include <lwstr.h>
 
 #include "CommandIcons.h"
 #include "LeafwrightDoc.h"
@@ -337,18 +340,16 @@ void CBackstagePagePrint::OnPrinterProperties() {
 }
 
 CString CBackstagePagePrint::ProposePrintFileName(bool postScript) const {
-  CString name = L"Untitled";
-  CString folder;
+  std::wstring source, title;
   if (const Quirebook::CPublicationDoc* doc = Document()) {
-    const CString path = doc->GetPathName();
-    const int cut = std::max(path.ReverseFind(L'/'), path.ReverseFind(L'\\'));
-    if (cut >= 0) folder = path.Left(cut + 1);
-    const CString title = doc->GetTitle();
-    if (!title.IsEmpty()) name = title;
+    source = doc->GetPathName().GetString();
+    title = doc->GetTitle().GetString();
   }
-  const int dot = name.ReverseFind(L'.');
-  if (dot > 0) name = name.Left(dot);
-  return folder + name + (postScript ? L".ps" : L".pdf");
+  const auto taken = [](const std::wstring& name) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(lw::WideToUtf8(name), ec));
+  };
+  return CString(::ProposePrintFileName(source, title, postScript, taken).c_str());
 }
 
 void CBackstagePagePrint::OnPrint() {
@@ -365,6 +366,14 @@ void CBackstagePagePrint::OnPrint() {
     // The printer layer writes PostScript for a name ending in ".ps" and PDF for any other.
     const bool named = output.GetLength() > 3 && output.Right(3) == L".ps";
     if (ps != named) output += ps ? L".ps" : L".pdf";
+    // The printout never takes the place of the file the document was read from.
+    const Quirebook::CPublicationDoc* doc = Document();
+    if (doc && IsSameFile(output.GetString(), doc->GetPathName().GetString())) {
+      MessageBox(L"\"" + output + L"\" is the file this document was opened from. The printout cannot be written "
+                 L"over it: choose another name.",
+                 L"Print", MB_OK | MB_ICONEXCLAMATION);
+      return;
+    }
   }
   if (PrintTo(output.IsEmpty() ? nullptr : output.GetString()) < 0) {
     CString text = L"The document could not be printed.";

@@ -47,7 +47,8 @@ class CBackstagePagePrint : public CQORPRibbonBackstagePage {
   // -1 when printing failed.
   int PrintTo(const wchar_t* lpszOutput);
   int GetCopies() const { return m_nCopies; }
-  // The file a file printer proposes: the document's name with ".pdf" or ".ps", in its folder.
+  // The file a file printer proposes: the document's name with " (printed)" and ".pdf" or ".ps",
+  // in its folder, numbered when taken; never the file the document was read from.
   CString ProposePrintFileName(bool postScript) const;
 
   BOOL OnInitDialog() override;

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -77,13 +78,14 @@ struct PublishScope {
       return CString(L"http://127.0.0.1:8/index.html");
     };
     h.pfnCurrentDirectory = [] { return CString(L"/nonexistent-cwd"); };
-    auto fakeExport = [](Quirebook::CPublicationDoc*, const wchar_t* where, CQorCommonProgress* progress) {
+    static constexpr auto fakeExport = [](Quirebook::CPublicationDoc*, const wchar_t* where, CQorCommonProgress* progress) {
       g_rec->exported.emplace_back(where);
       g_rec->ranges.push_back(progress && progress->m_ranges.size() == 2 ? progress->m_ranges.back() : -1.0f);
       return g_rec->exportWorks;
     };
     h.pfnSavePdf = fakeExport;
-    h.pfnSaveFlipBook = fakeExport;
+    h.pfnSaveFlipBook = [](Quirebook::CPublicationDoc* doc, const wchar_t* where, CQorCommonProgress* progress,
+                           const FlipBookReplaceQuestion&) { return fakeExport(doc, where, progress); };
   }
   ~PublishScope() {
     CDocument::Hooks() = savedDoc;
@@ -234,7 +236,8 @@ TEST(PublishCommands, PreviewServesThePackageOverLoopback) {
   AppStateScope app;
   PublishScope scope;
   PublishHooks().pfnPreviewFolder = nullptr;
-  PublishHooks().pfnSaveFlipBook = [](Quirebook::CPublicationDoc*, const wchar_t* where, CQorCommonProgress*) {
+  PublishHooks().pfnSaveFlipBook = [](Quirebook::CPublicationDoc*, const wchar_t* where, CQorCommonProgress*,
+                                      const FlipBookReplaceQuestion&) {
     std::ofstream(fs::path(lw::WideToUtf8(where)) / "index.html") << "<p>the book</p>";
     return true;
   };
@@ -443,3 +446,101 @@ TEST(PublishCommands, AFlipBookExportThatRunsOutOfDiskSaysSo) {
   std::ifstream in(book / "index.html");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the old book");
 }
+
+namespace {
+
+// A folder of the user's holding a start page and a script of their own: the window asks before
+// the publication replaces index.html, naming it; no keeps the folder as it was (and tells
+// nothing more), yes publishes and keeps the script. A run without a window does not replace it
+// and says which file stood in the way.
+TEST(PublishCommands, TheUsersFilesAreReplacedOnlyWhenTheUserSaysSo) {
+  lwtest::TempDir player;
+  for (const char* name : {"ruffle.js", "core.ruffle.js", "core.wasm"}) std::ofstream(player / name) << name;
+  setenv("LEAFWRIGHT_RUFFLE_DIR", player.path().c_str(), 1);
+  struct Case {
+    const char* what;
+    bool window;
+    int answer;
+    bool replaced;
+  } cases[] = {{"no", true, IDNO, false}, {"yes", true, IDYES, true}, {"no window", false, IDCANCEL, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lwtest::TempDir dir;
+    const fs::path book = dir / "site";
+    fs::create_directories(book / "js");
+    std::ofstream(book / "index.html") << "the user's start page";
+    std::ofstream(book / "js" / "app.js") << "the user's script";
+    AppStateScope app;
+    PublishScope scope;
+    PublishHooks().pfnSaveFlipBook = nullptr;  // the real export
+    if (!c.window) CDocument::Hooks().pfnMessageBox = nullptr;
+    scope.rec.answer = c.answer;
+    scope.rec.folderAnswer = lw::Utf8ToWide(book.string());
+    CLeafwrightDoc doc;
+    AddPages(doc, 2);
+    testing::internal::CaptureStderr();
+    doc.OnSaveAsPageFlip();
+    const std::string printed = testing::internal::GetCapturedStderr();
+    std::ifstream index(book / "index.html");
+    const std::string start(std::istreambuf_iterator<char>(index), {});
+    EXPECT_EQ(start == "the user's start page", !c.replaced);
+    std::ifstream script(book / "js" / "app.js");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(script), {}), "the user's script");
+    EXPECT_EQ(fs::exists(book / "pages" / "page002.swf"), c.replaced);
+    const std::wstring folder = lw::Utf8ToWide(book.string());
+    if (c.window) {
+      ASSERT_GE(scope.rec.messages.size(), 1u);
+      EXPECT_EQ(scope.rec.messages[0].first, L"The folder\r\n" + folder +
+                                                 L"\r\nholds files of yours where the publication's files go:\r\n"
+                                                 L"    index.html\r\nReplace them?");
+      EXPECT_EQ(scope.rec.messages[0].second, static_cast<UINT>(MB_YESNO | MB_ICONWARNING));
+      // Yes: the preview question follows; no: nothing more.
+      EXPECT_EQ(scope.rec.messages.size(), c.replaced ? 2u : 1u);
+      EXPECT_TRUE(printed.empty()) << printed;
+    } else {
+      EXPECT_EQ(printed, "Failed to create the page-flipping publication at\n" + book.string() +
+                             ".\nFiles of yours stand where the publication's files go, and nothing was replaced:\n"
+                             "    index.html\n");
+    }
+  }
+  unsetenv("LEAFWRIGHT_RUFFLE_DIR");
+}
+
+// The root of a mounted drive takes the publication as any folder does; an export that fails
+// there says why in the system's words.
+TEST(PublishCommands, APublicationGoesIntoTheRootOfAMountedDrive) {
+  lwtest::SmallDisk disk(16u << 20);
+  if (!disk.ok()) GTEST_SKIP() << "no mounted drive on this machine: " << disk.why();
+  lwtest::TempDir player;
+  for (const char* name : {"ruffle.js", "core.ruffle.js", "core.wasm"}) std::ofstream(player / name) << name;
+  setenv("LEAFWRIGHT_RUFFLE_DIR", player.path().c_str(), 1);
+  AppStateScope app;
+  PublishScope scope;
+  PublishHooks().pfnSaveFlipBook = nullptr;
+  scope.rec.answer = IDNO;  // no preview
+  scope.rec.folderAnswer = lw::Utf8ToWide(disk.path().string());
+  CLeafwrightDoc doc;
+  AddPages(doc, 2);
+  doc.OnSaveAsPageFlip();
+  ASSERT_EQ(scope.rec.messages.size(), 1u);
+  EXPECT_EQ(scope.rec.messages[0].first, L"Your publication has been created at\r\n" + scope.rec.folderAnswer +
+                                             L".\r\nWould you like to preview it?");
+  EXPECT_TRUE(fs::exists(disk.path() / "pages" / "page002.swf"));
+  EXPECT_TRUE(fs::exists(disk.path() / "index.html"));
+
+  // An exporter that fails for a reason the folder does not show: the system's words for it.
+  PublishHooks().pfnSaveFlipBook = [](Quirebook::CPublicationDoc*, const wchar_t*, CQorCommonProgress*,
+                                      const FlipBookReplaceQuestion&) {
+    errno = EIO;
+    return false;
+  };
+  scope.rec.messages.clear();
+  doc.OnSaveAsPageFlip();
+  unsetenv("LEAFWRIGHT_RUFFLE_DIR");
+  ASSERT_EQ(scope.rec.messages.size(), 1u);
+  EXPECT_EQ(scope.rec.messages[0].first, L"Failed to create the page-flipping publication at\r\n" +
+                                             scope.rec.folderAnswer + L".\r\nIts files could not be written: " +
+                                             lw::Utf8ToWide(std::strerror(EIO)) + L".");
+}
+
+}  // namespace

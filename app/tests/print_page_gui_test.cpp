@@ -252,7 +252,8 @@ TEST(PrintPageGui, FilePrintersPrintTheSheetsIntoTheNamedFile) {
     const char* answer;    // what the user types
     const char* written;   // the file printed into
     const char* proposed;  // the end of the name proposed
-  } cases[] = {{count - 2, "sheets", "sheets.pdf", "Untitled.pdf"}, {count - 1, "sheets.ps", "sheets.ps", "Untitled.ps"}};
+  } cases[] = {{count - 2, "sheets", "sheets.pdf", "Untitled (printed).pdf"},
+               {count - 1, "sheets.ps", "sheets.ps", "Untitled (printed).ps"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.written);
     lwmfc::SimulateSelection(list, c.item);
@@ -283,6 +284,64 @@ TEST(PrintPageGui, FilePrintersPrintTheSheetsIntoTheNamedFile) {
   }
   lwmfc::SetFileDialogHook(nullptr);
   // Back to the first printer for the other tests.
+  lwmfc::SimulateSelection(list, 0);
+}
+
+// The messages shown; the save dialog's question about replacing a file is answered yes.
+std::wstring g_boxText;
+int CountBox(const wchar_t* text, const wchar_t*, UINT type) {
+  if ((type & 0xF) == MB_YESNO) return IDYES;
+  g_boxText += text;
+  return IDOK;
+}
+
+// A document read from report.pdf proposes "report (printed).pdf" beside it, then
+// "report (printed 2).pdf" once that is taken; the file it was read from is never printed into,
+// named as it is or through a link (the save dialog's "replace it?" answered yes): the user is
+// told, and the file keeps its bytes.
+TEST(PrintPageGui, PrintToFileNeverWritesOverTheDocumentsOwnFile) {
+  PrintPageFixture f;
+  lwtest::TempDir dir;
+  const fs::path source = dir / "report.pdf";
+  const std::vector<uint8_t> original = {'%', 'P', 'D', 'F', '-', '1', '.', '4', ' ', 'm', 'i', 'n', 'e'};
+  lwtest::WriteFileBytes(source, original);
+  fs::create_symlink(source, dir / "link.pdf");
+  f.fx.doc.SetPathName(source.wstring().c_str(), FALSE);
+  auto* list = static_cast<CComboBox*>(f.page.GetDlgItem(1041));
+  lwmfc::SimulateSelection(list, list->GetCount() - 2);  // Print to File (PDF)
+  ASSERT_TRUE(GetAppPrinter().PrintsToFile());
+  lwmfc::SetFileDialogHook(&AnswerPrintFile);
+  const auto previousBox = lwmfc::GetMessageBoxHook();
+  lwmfc::SetMessageBoxHook(&CountBox);
+
+  struct Case {
+    const char* answer;    // what the user chooses
+    const char* proposed;  // the name proposed
+    bool printed;          // whether the sheets were printed into it
+  } cases[] = {{"report.pdf", "report (printed).pdf", false},
+               {"link.pdf", "report (printed).pdf", false},
+               {"report", "report (printed).pdf", false},  // the extension is added, then checked
+               {"report (printed).pdf", "report (printed).pdf", true},
+               {"other.pdf", "report (printed 2).pdf", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    g_printAnswer = (dir / c.answer).string();
+    g_printProposed.clear();
+    g_boxText.clear();
+    lwmfc::SimulateControlClick(f.page.GetDlgItem(1037));
+    EXPECT_EQ(g_printProposed, (dir / c.proposed).wstring());
+    EXPECT_EQ(lwtest::ReadFileBytes(source), original);
+    if (c.printed) {
+      EXPECT_TRUE(g_boxText.empty()) << lw::WideToUtf8(g_boxText);
+      EXPECT_EQ(lwtest::ReadFileBytes(g_printAnswer).at(0), '%');
+      EXPECT_GT(fs::file_size(g_printAnswer), original.size());
+    } else {
+      EXPECT_NE(g_boxText.find(L"is the file this document was opened from"), std::wstring::npos)
+          << lw::WideToUtf8(g_boxText);
+    }
+  }
+  lwmfc::SetMessageBoxHook(previousBox);
+  lwmfc::SetFileDialogHook(nullptr);
   lwmfc::SimulateSelection(list, 0);
 }
 

@@ -25,34 +25,6 @@ namespace {
 using namespace fliptest;
 namespace flip = QorSWFExportingLib;
 
-// The files of a book of `pages` pages.
-std::set<std::string> BookFiles(int pages) {
-  std::set<std::string> files = {"index.html",  "swf/Main.swf", "swf/Pages.swf", "txt/Lang.txt",
-                                 "js/AC_RunActiveContent.js", "js/PopUpWin.js", "xml/Pages.xml"};
-  files.insert(kStandInPlayerFiles.begin(), kStandInPlayerFiles.end());
-  for (int i = 1; i <= pages; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "pages/page%03d.swf", i);
-    files.insert(name);
-  }
-  return files;
-}
-
-// Every file below the folder with its bytes.
-std::map<std::string, std::string> Snapshot(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const std::string& name : FilesBelow(root)) files[name] = ReadFile(root / name);
-  return files;
-}
-
-// Names beside the book: everything in its parent folder but the book itself.
-std::set<std::string> Beside(const fs::path& book) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(book.parent_path()))
-    if (e.path() != book) names.insert(e.path().filename().string());
-  return names;
-}
-
 // The steps of file replacements the export's child has gone through, and the one it dies at.
 int g_step = 0;
 int g_killAt = -1;
@@ -83,14 +55,14 @@ class FlipBookInterruptionTest : public ::testing::Test {
 };
 
 // Killed at the first page, in the middle of the pages, at a page movie's rename, in the page
-// list, in the middle of writing index.html and after the last viewer file: each time the old book
+// list, in the middle of writing index.html and after the book's list: each time the old book
 // (with the user's own file) is byte for byte what it was, and beside it is only the hidden folder
 // of the export just killed (each export cleared away what the one before it left, its
 // half-written temporary files included, which never reach the book). The next export clears
 // that one away too and replaces the book.
 TEST_F(FlipBookInterruptionTest, AKilledExportLeavesTheOldBookWholeAndTheNextOneClearsUp) {
   constexpr int kOldPages = 3, kNewPages = 6, kViewerFiles = 7;
-  const int kSteps = 4 * (kNewPages + kViewerFiles);
+  const int kSteps = 4 * (kNewPages + kViewerFiles + 1);  // and the book's list
   TempDir out;
   const fs::path book = out.path() / "book";
   fs::create_directories(book);
@@ -99,7 +71,7 @@ TEST_F(FlipBookInterruptionTest, AKilledExportLeavesTheOldBookWholeAndTheNextOne
   ASSERT_TRUE(SaveDocumentAsSWFFlipPages(&old, lw::Utf8ToWide(book.string()).c_str(), nullptr));
   std::ofstream(book / "notes.txt") << "the user's own";
   const auto before = Snapshot(book);
-  ASSERT_EQ(before.size(), kOldPages + kViewerFiles + kStandInPlayerFiles.size() + 1);
+  ASSERT_EQ(before.size(), kOldPages + kViewerFiles + kStandInPlayerFiles.size() + 2);
 
   CPublicationDoc doc;
   AddPages(doc, kNewPages, 595.0f, 842.0f);
@@ -235,6 +207,40 @@ TEST_F(FlipBookInterruptionTest, AFullDiskLeavesTheOldBookWhole) {
   ASSERT_TRUE(SaveDocumentAsSWFFlipPages(&doc, lw::Utf8ToWide(book.string()).c_str(), nullptr)) << strerror(errno);
   EXPECT_EQ(FilesBelow(book), BookFiles(40));
   EXPECT_EQ(Beside(book), std::set<std::string>{"filler"});
+}
+
+// At the root of a mounted drive the book is built inside it and its files go in one by one.
+// Killed while building, the earlier book is whole; killed once the folder's list names both
+// books' files, or after the last file went in, the folder holds files of both books at most.
+// Either way the next export clears away the hidden folder, asks about nothing and leaves
+// exactly the new book and the user's file.
+TEST_F(FlipBookInterruptionTest, AKilledExportAtTheRootOfADriveIsClearedUpByTheNext) {
+  lwtest::SmallDisk disk(32u << 20);
+  if (!disk.ok()) GTEST_SKIP() << "no mounted drive on this machine: " << disk.why();
+  const fs::path root = disk.path();
+  constexpr int kNewPages = 4, kViewerFiles = 7;
+  const int kBuilt = 4 * (kNewPages + kViewerFiles + 1);  // the steps of building, the list included
+  CPublicationDoc doc;
+  AddPages(doc, kNewPages);
+  for (int step : {5, kBuilt - 1, kBuilt + 3, kBuilt + 4}) {
+    SCOPED_TRACE(step);
+    CPublicationDoc old;
+    AddPages(old, 6);
+    ASSERT_TRUE(SaveDocumentAsSWFFlipPages(&old, lw::Utf8ToWide(root.string()).c_str(), nullptr)) << strerror(errno);
+    std::ofstream(root / "pages" / "mine.txt") << "the user's own";
+    const auto before = Snapshot(root);
+    ASSERT_TRUE(ExportKilledAt(doc, root, step)) << "the export ended before the step";
+    if (step < kBuilt) {
+      std::map<std::string, std::string> now = Snapshot(root);
+      std::erase_if(now, [](const auto& file) { return file.first.find(".lwbook-") != std::string::npos; });
+      EXPECT_EQ(now, before);
+    }
+    ASSERT_TRUE(SaveDocumentAsSWFFlipPages(&doc, lw::Utf8ToWide(root.string()).c_str(), nullptr)) << strerror(errno);
+    std::set<std::string> want = BookFiles(kNewPages);
+    want.insert("pages/mine.txt");
+    EXPECT_EQ(FilesBelow(root), want);
+    EXPECT_EQ(ReadFile(root / "pages" / "mine.txt"), "the user's own");
+  }
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ const std::set<std::string> kViewerFiles = [] {
 
 std::set<std::string> PackageFiles(int pages) {
   std::set<std::string> files = kViewerFiles;
+  files.insert(".leafwright-book");
   for (int i = 1; i <= pages; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "pages/page%03d.swf", i);
@@ -156,21 +157,29 @@ TEST_F(FlipBookPackageTest, ProgressAndFinalSeparatorChangeNothingAndProgressRea
   }
 }
 
-// A viewer file that cannot be written (its name is taken by a folder) fails the export.
-// The book is built beside the output folder and replaces the old one whole: what stood where a
-// book file goes (even a folder) is replaced, files of the user's own stay, nothing else is left.
+// The book is built apart from the output folder and replaces the earlier one whole: the
+// earlier book's files (an extra page among them) go, files of the user's own stay, and where a
+// folder of the user's stands at a viewer file's place the book takes it only when the user says
+// so; nothing else is left.
 TEST_F(FlipBookPackageTest, ANewBookReplacesTheOldOneWholeAndKeepsTheUsersFiles) {
   for (const std::string& blocked : kViewerFiles) {
     SCOPED_TRACE(blocked);
     TempDir out;
     const fs::path book = out.path() / "book";
+    fs::create_directories(book);
+    CPublicationDoc nine;
+    AddPages(nine, 9);
+    ASSERT_TRUE(SaveDocumentAsSWFFlipPages(&nine, book.wstring().c_str(), nullptr));
+    fs::remove(book / blocked);
     fs::create_directories(book / blocked);
-    fs::create_directories(book / "pages");
-    std::ofstream(book / "pages" / "page009.swf") << "old";  // an old book's page
     std::ofstream(book / "notes.txt") << "mine";
     CPublicationDoc doc;
     AddPages(doc, 1);
-    ASSERT_TRUE(SaveDocumentAsSWFFlipPages(&doc, book.wstring().c_str(), nullptr));
+    EXPECT_FALSE(SaveDocumentAsSWFFlipPages(&doc, book.wstring().c_str(), nullptr));
+    EXPECT_TRUE(fs::is_directory(book / blocked));
+    EXPECT_TRUE(fs::exists(book / "pages" / "page009.swf"));
+    ASSERT_TRUE(SaveDocumentAsSWFFlipPagesAsking(&doc, book.wstring().c_str(), nullptr,
+                                                 [](const std::vector<std::wstring>&) { return true; }));
     std::set<std::string> want = PackageFiles(1);
     want.insert("notes.txt");
     EXPECT_EQ(FilesBelow(book), want);
@@ -327,11 +336,15 @@ TEST(FlipBookRuntime, PlayerIsCopiedIntoThePackageAndAMissingOneFailsTheExport) 
   }
   {
     TempDir out;
-    // A file where the player's folder goes belongs to the old book: the new book replaces it.
+    // A file of the user's where the player's folder goes: the new book takes its place when the
+    // user says so.
     std::ofstream(out.path() / "ruffle") << "a file where the folder goes";
     CPublicationDoc doc;
     AddPages(doc, 1);
-    ASSERT_TRUE(SaveDocumentAsSWFFlipPages(&doc, out.wstr().c_str(), nullptr));
+    ASSERT_TRUE(SaveDocumentAsSWFFlipPagesAsking(&doc, out.wstr().c_str(), nullptr,
+                                                 [](const std::vector<std::wstring>& files) {
+                                                   return files == std::vector<std::wstring>{L"ruffle"};
+                                                 }));
     EXPECT_EQ(ReadFile(out.path() / "ruffle/abc.wasm"), "abc.wasm");
   }
   // A folder without the WebAssembly is no player either.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -94,6 +95,34 @@ inline std::set<std::string> FilesBelow(const fs::path& root) {
 inline std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The files of a book of `pages` pages with the stand-in player, its list among them.
+inline std::set<std::string> BookFiles(int pages) {
+  std::set<std::string> files = {"index.html",     "swf/Main.swf",   "swf/Pages.swf", "txt/Lang.txt",
+                                 "js/AC_RunActiveContent.js", "js/PopUpWin.js", "xml/Pages.xml", ".leafwright-book"};
+  files.insert(kStandInPlayerFiles.begin(), kStandInPlayerFiles.end());
+  for (int i = 1; i <= pages; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "pages/page%03d.swf", i);
+    files.insert(name);
+  }
+  return files;
+}
+
+// Every file below the folder with its bytes.
+inline std::map<std::string, std::string> Snapshot(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : FilesBelow(root)) files[name] = ReadFile(root / name);
+  return files;
+}
+
+// Names beside the book: everything in its parent folder but the book itself.
+inline std::set<std::string> Beside(const fs::path& book) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(book.parent_path()))
+    if (e.path() != book) names.insert(e.path().filename().string());
+  return names;
 }
 
 inline std::vector<uint8_t> ReadBytes(const fs::path& p) {

@@ -262,7 +262,7 @@ TEST(VideoConversion, ExportWritesOneFlvPerClipAtTwentyFramesWithSound) {
   const fs::path flv = out.path() / "videos/videos001.flv";
   std::set<std::string> want = {"index.html", "swf/Main.swf", "swf/Pages.swf", "txt/Lang.txt", "xml/Pages.xml",
                                 "js/AC_RunActiveContent.js", "js/PopUpWin.js", "pages/page001.swf",
-                                "pages/page002.swf", "pages/page003.swf", "videos/videos001.flv"};
+                                "pages/page002.swf", "pages/page003.swf", "videos/videos001.flv", ".leafwright-book"};
   want.insert(kStandInPlayerFiles.begin(), kStandInPlayerFiles.end());
   EXPECT_EQ(FilesBelow(out.path()), want);
   ASSERT_TRUE(fs::exists(flv));

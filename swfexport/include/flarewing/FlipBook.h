@@ -10,7 +10,9 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -228,23 +230,58 @@ std::wstring MissingPlayerMessage();
 // Joins a folder and a name with one '/'.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
-// The hidden folder a book is built in, beside the book's folder, and the descriptor that holds
-// it locked while its export runs (closed with the object).
+// The list a finished book keeps, in its folder, of the files its export wrote (the format is
+// in docs/formats.md): a later export replaces those and leaves everything else alone.
+inline constexpr char kBookListName[] = ".leafwright-book";
+// Whether `path` (relative to a book's folder, '/' between folders) is a name an export writes:
+// the viewer files, pages/pageNNN.swf, videos/videosNNN.flv, a file of ruffle/, the list itself,
+// or the temporary file of a replacement of one of these.
+bool IsBookPath(std::string_view path);
+// The list's bytes for these files.
+std::string BookListText(const std::set<std::string>& files);
+// The files that the list in `folder` names and that are names an export writes; false when the
+// folder holds no list of ours (files is then empty).
+bool ReadBookList(const std::filesystem::path& folder, std::set<std::string>* files);
+
+// The hidden folder a book is built in and the descriptor that holds it locked while its export
+// runs (closed with the object). Beside the book's folder where that is on the same file system
+// and can be made (the finished book then takes the earlier one's place in one exchange), else
+// inside it.
 struct StagingFolder {
   std::string path;
   int fd = -1;
+  bool beside = false;
   StagingFolder() = default;
   StagingFolder(const StagingFolder&) = delete;
   StagingFolder& operator=(const StagingFolder&) = delete;
   ~StagingFolder();
 };
-// Makes ".<book>.lwbook-<16 hexadecimal digits>" beside `target` and locks it; false (errno set)
-// when none can be made.
+// Makes ".<book>.lwbook-<16 hexadecimal digits>" beside `target` (or inside it) and locks it;
+// false (errno set) when none can be made.
 bool MakeStagingFolder(const std::filesystem::path& target, StagingFolder* staging);
-// Removes the hidden folders that killed exports of the book at `target` left beside it (those of
-// exactly that naming that no running export holds), first moving into the book the user's own
-// files that a folder left in the middle of the swap still holds.
+// Removes the hidden folders that killed exports of the book at `target` left beside it or in it
+// (those of exactly that naming that no running export holds), first moving into the book the
+// user's own files that a folder left in the middle of an exchange still holds.
 void RemoveStaleStagingFolders(const std::filesystem::path& target);
+
+// The entries in `target` at paths the book built in `staging` writes that are no file the
+// earlier book's list names (the user's files, or anything where the book needs a folder), as
+// relative paths, folders before what they hold (what a named folder holds is not named).
+std::vector<std::string> EntriesInTheWay(const std::filesystem::path& staging, const std::filesystem::path& target,
+                                         const std::set<std::string>& earlier);
+
+// renameat2 with flags 0 or RENAME_EXCHANGE: 0, or -1 with errno set. Tests stand in for it.
+using RenameCall = std::function<int(const char* from, const char* to, unsigned flags)>;
+
+// Puts the book built in `staging` in place of the earlier one in `target` (whose list named
+// `earlier`), replacing the entries `inTheWay` too. Beside the book, the two folders are
+// exchanged in one rename and what the earlier folder holds that is no file of the earlier book
+// (the user's own, inside the book's folders too) moves into the new one. Where no exchange can
+// be made (a mount point, a file system without it, staging inside the folder), the files go in
+// one by one, each renamed over its place, while the folder's list names the files of both
+// books. False with errno set.
+bool ReplaceBook(const StagingFolder& staging, const std::filesystem::path& target, const std::set<std::string>& earlier,
+                 const std::vector<std::string>& inTheWay, const RenameCall& rename);
 
 // The text of xml/Pages.xml for pages of the given count and a document size in points.
 std::string PagesXmlText(int pageCount, float widthPoints, float heightPoints);
@@ -252,6 +289,11 @@ std::string PagesXmlText(int pageCount, float widthPoints, float heightPoints);
 struct FlipExportOptions {
   const MediaLibrary* media = nullptr;  // null: the real library
   PageMovieWriter writePage;            // empty: WritePageMovie
+  // Asked with the entries of the user's own that stand where the book goes (EntriesInTheWay);
+  // they are replaced only when it answers true. Empty: the export refuses (EEXIST).
+  std::function<bool(const std::vector<std::string>& inTheWay)> replaceUsersFiles;
+  // What the export writes in its place; empty: the real renameat2.
+  RenameCall rename;
 };
 
 // SaveDocumentAsSWFFlipPages with the media calls and the page writer chosen by the caller.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <gdi/lwdpi.h>
+#include <lwstr.h>
 #include <gdi/wingdi.h>
 #include <vectorloom/GroupObj.h>
 
@@ -125,12 +126,7 @@ uint64_t NextFontsGeneration() {
   return next.fetch_add(1, std::memory_order_relaxed);
 }
 
-// 60000 -> "60,000".
-std::wstring Grouped(long long n) {
-  std::wstring digits = std::to_wstring(n < 0 ? -n : n);
-  for (size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, L",");
-  return (n < 0 ? L"-" : L"") + digits;
-}
+std::wstring Grouped(long long n) { return lw::GroupedDigits(n); }
 
 }  // namespace
 

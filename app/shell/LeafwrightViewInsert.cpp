@@ -19,14 +19,16 @@ namespace {
 
 #define LW_TABS5 L"\t\t\t\t\t"
 
-// The pictures the image layer reads (PNG, JPEG, BMP and GIF itself, TIFF through libtiff, the
-// others through the toolkit's image handlers).
+// The pictures the image layer reads (PNG, JPEG, BMP, GIF and PSD itself, TIFF through libtiff,
+// metafiles through libwmf and libemf2svg, the others through the toolkit's image handlers). Each
+// tab run belongs to its entry, as the old dialog laid them out.
 const wchar_t kImageFilter[] =
-    L"All Supported Formats|*.gif;*.bmp;*.dib;*.jpg;*.jpeg;*.pcx;*.png;*.tga;*.tiff;*.tif;*.ico;*.cur;*.ani"
-    L"|GIF (Graphics Interchange Format)|*.gif|BMP (Windows Bitmap)|*.bmp;*.dib|JPG (JPEG File Interchange Format)|"
-    L"*.jpg;*.jpeg|PCX (PC Paintbrush)|*.pcx|PNG (Portable Network Graphics)|*.png|TIFF (Tag Image File Format)|"
-    L"*.tif;*.tiff|TGA Files (Targa File Format)|*.tga|ICO (Windows Icons)|*.ico|CUR (Windows Cursors)|*.cur|"
-    L"ANI (Windows Animator Cursors)|*.ani||";
+    L"All Supported Format|*.gif;*.bmp;*.dib;*.jpg;*.jpeg;*.pcx;*.png;*.tga;*.tiff;*.tif;*.psd;*.ico;*.cur;*.ani;*.emf;"
+    L"*.wmf" LW_TABS5 L"   |GIF (Graphics Interchange Format)|*.gif|BMP (Windows Bitmap)|*.bmp;*.dib|"
+    L"JPG (JPEG File Interchange Format)|*.jpg;*.jpeg" LW_TABS5 L"   |PCX (PC Paintbrush)|*.pcx|"
+    L"PNG (Portable Network Graphics)|*.png|TIFF (Tag Image File Format)|*.tif;*tiff|TGA Files (Targa File Format)|"
+    L"*.tga|PSD (Photoshop File Format)|*.psd" LW_TABS5 L"   |ICO (Windows Icons)|*.ico|CUR (Windows Cursors)|*.cur|"
+    L"ANI (Windows Animator Cursors)|*.ani|WMF (Windows Metafile)|*.wmf|EMF (Windows Enhanced Metafile)|*.emf||";
 
 // The video filter's entries: description and patterns (the tab runs only align the old dialog).
 const wchar_t* const kVideoFilterPairs[][2] = {
@@ -117,11 +119,15 @@ bool CLeafwrightView::InsertImageFile(const wchar_t* lpszPath) {
   // Why: the picture read again on its own.
   Gdiplus::Bitmap picture(lpszPath, FALSE);
   const Gdiplus::Status status = picture.GetLastStatus();
+  UINT width = 0, height = 0;
   CString reason = L"The picture could not be added to the page.";
   if (status == Gdiplus::FileNotFound || status == Gdiplus::Win32Error)
     reason = L"The file cannot be read.";
   else if (status == Gdiplus::UnknownImageFormat)
-    reason = L"Leafwright reads PNG, JPEG, BMP, GIF, TIFF, PCX, TGA, ICO, CUR and ANI pictures.";
+    reason = L"Leafwright reads PNG, JPEG, BMP, GIF, TIFF, PCX, TGA, PSD, ICO, CUR, ANI, WMF and EMF pictures.";
+  else if (status == Gdiplus::OutOfMemory && picture.LwGetRefusedSize(&width, &height))
+    reason = (L"The picture is too large: " + lw::GroupedDigits(width) + L" x " + lw::GroupedDigits(height) +
+              L" pixels.").c_str();
   else if (status == Gdiplus::OutOfMemory)
     reason = L"The picture is too large.";
   else if (status != Gdiplus::Ok)

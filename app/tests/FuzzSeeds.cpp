@@ -17,6 +17,7 @@
 #include "PageGroupObj.h"
 #include "PageVideoObj.h"
 #include "PdfFixtures.h"
+#include "PictureFiles.h"
 
 namespace fuzzseeds {
 
@@ -335,6 +336,10 @@ std::vector<Seed> MakeSeeds() {
       {"platform/gdi", "gdi_font_bytes_fuzz", "accented.cff", lwtest::MakeAccentedCff()},
       {"platform/gdi", "gdi_font_bytes_fuzz", "hex.pfa", lwtest::MakeType1(true)},
       {"platform/gdi", "gdi_font_bytes_fuzz", "binary.pfb", lwtest::MakeType1(false, true)},
+      // A Photoshop file and the two kinds of metafile, for the picture decoders.
+      {"platform/gdiplus", "gdiplus_image_fuzzer", "rgba.psd", lwtest::MakeSmallRgbaPsd()},
+      {"platform/gdiplus", "gdiplus_image_fuzzer", "placeable.wmf", lwtest::MakeWmf(true)},
+      {"platform/gdiplus", "gdiplus_image_fuzzer", "printer.emf", lwtest::MakeEmf(300)},
   };
 }
 

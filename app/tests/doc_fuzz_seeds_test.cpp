@@ -17,6 +17,7 @@
 #include <vectorloom/StreamReader.h>
 
 #include "FontPrograms.h"
+#include "PictureFiles.h"
 #include "LfwTestKit.h"
 
 using namespace lfwtest;
@@ -145,7 +146,7 @@ TEST(FuzzSeeds, EveryReaderSeedIsReadWhole) {
          EXPECT_TRUE(engine.PrepareGlyph('A', m, path, &x, &y));
        }},
   };
-  // The font seeds are the font programs the tests make, as they make them now.
+  // The font and picture seeds are the files the tests make, as they make them now.
   const auto same = [](std::vector<unsigned char> made) {
     return [made](const Bytes& b) { EXPECT_TRUE(std::equal(b.begin(), b.end(), made.begin(), made.end())); };
   };
@@ -153,6 +154,9 @@ TEST(FuzzSeeds, EveryReaderSeedIsReadWhole) {
   cases.push_back({"platform/gdi/fuzz/seeds/gdi_font_bytes_fuzz/accented.cff", same(lwtest::MakeAccentedCff())});
   cases.push_back({"platform/gdi/fuzz/seeds/gdi_font_bytes_fuzz/hex.pfa", same(lwtest::MakeType1(true))});
   cases.push_back({"platform/gdi/fuzz/seeds/gdi_font_bytes_fuzz/binary.pfb", same(lwtest::MakeType1(false, true))});
+  cases.push_back({"platform/gdiplus/fuzz/seeds/gdiplus_image_fuzzer/rgba.psd", same(lwtest::MakeSmallRgbaPsd())});
+  cases.push_back({"platform/gdiplus/fuzz/seeds/gdiplus_image_fuzzer/placeable.wmf", same(lwtest::MakeWmf(true))});
+  cases.push_back({"platform/gdiplus/fuzz/seeds/gdiplus_image_fuzzer/printer.emf", same(lwtest::MakeEmf(300))});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seed);
     const Bytes bytes = lwtest::ReadFileBytes(root / c.seed);

@@ -363,8 +363,8 @@ int RecordInsertMessage(const wchar_t* text, const wchar_t*, UINT) {
   return IDOK;
 }
 
-// Add Image offers only what it reads; a TIFF file is added, a file that is no picture is
-// reported with the reason and adds nothing.
+// Add Image offers only what it reads; a TIFF file and a Photoshop file are added, a file that
+// is no picture or a picture too large to decode is reported with the reason and adds nothing.
 TEST(EditingViewInsert, ImageFormatsOfferedAreReadAndFailuresAreReported) {
   Fixture f(1);
   lwmfc::SetFileDialogHook(&AnswerOpen);
@@ -380,26 +380,39 @@ TEST(EditingViewInsert, ImageFormatsOfferedAreReadAndFailuresAreReported) {
   EXPECT_TRUE(g_insertMessages.empty());
   ASSERT_EQ(page->GetRenderObjectList().GetCount(), objects + 1);
   EXPECT_EQ(page->GetRenderObjectList().GetTail()->GetObjectName().Left(6), L"Image-");
-  // The filter names the formats read and none other.
-  for (const wchar_t* offered : {L"*.tif", L"*.tiff", L"*.pcx", L"*.tga", L"*.ico", L"*.cur", L"*.ani"})
+  // The filter names the formats read, Photoshop files and metafiles among them.
+  for (const wchar_t* offered : {L"*.tif", L"*.tiff", L"*.pcx", L"*.tga", L"*.ico", L"*.cur", L"*.ani", L"*.psd",
+                                 L"*.wmf", L"*.emf"})
     EXPECT_NE(g_lastFilter.find(offered), std::wstring::npos) << lw::WideToUtf8(offered);
-  for (const wchar_t* dropped : {L"psd", L"wmf", L"emf"})
-    EXPECT_EQ(g_lastFilter.find(dropped), std::wstring::npos) << lw::WideToUtf8(dropped);
+  // A Photoshop file written by another program is added too.
+  const fs::path psd = f.dir / "picture.psd";
+  const std::string toPsd = "convert '" + (f.dir / "picture.bmp").string() + "' '" + psd.string() + "'";
+  ASSERT_EQ(std::system(toPsd.c_str()), 0) << "ImageMagick makes the PSD file";
+  g_fileAnswer = lw::Utf8ToWide(psd.string());
+  f.view->OnCmdMsg(ViewCmd::kInsertImage, CN_COMMAND, nullptr, nullptr);
+  EXPECT_TRUE(g_insertMessages.empty());
+  ASSERT_EQ(page->GetRenderObjectList().GetCount(), objects + 2);
+
+  // A picture over the decoding budget: its header alone, naming 16,384 x 16,384 pixels.
+  std::string huge = "\x89PNG\r\n\x1a\n";
+  huge += std::string("\0\0\0\x0dIHDR\0\0\x40\0\0\0\x40\0\x08\x06\0\0\0", 21) + "\x01\x02\x03\x04";
 
   const struct {
     const char* name;
     std::string bytes;
     const wchar_t* reason;
   } bad[] = {
-      {"letter.png", "Dear reader, this is no picture.", L"Leafwright reads PNG, JPEG, BMP, GIF, TIFF, PCX, TGA, ICO, CUR and ANI pictures."},
+      {"letter.png", "Dear reader, this is no picture.",
+       L"Leafwright reads PNG, JPEG, BMP, GIF, TIFF, PCX, TGA, PSD, ICO, CUR, ANI, WMF and EMF pictures."},
       {"cut.bmp", "BM\x40\0\0\0", L"The picture is damaged."},
+      {"huge.png", huge, L"The picture is too large: 16,384 x 16,384 pixels."},
   };
   for (const auto& c : bad) {
     g_insertMessages.clear();
     lwtest::WriteFileBytes(f.dir / c.name, std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()));
     g_fileAnswer = lw::Utf8ToWide((f.dir / c.name).string());
     f.view->OnCmdMsg(ViewCmd::kInsertImage, CN_COMMAND, nullptr, nullptr);
-    EXPECT_EQ(page->GetRenderObjectList().GetCount(), objects + 1) << c.name;
+    EXPECT_EQ(page->GetRenderObjectList().GetCount(), objects + 2) << c.name;
     ASSERT_EQ(g_insertMessages.size(), 1u) << c.name;
     EXPECT_EQ(g_insertMessages[0], L"Could not insert the picture \"" + g_fileAnswer + L"\".\n" + c.reason) << c.name;
   }

@@ -1,5 +1,6 @@
 // Images and bitmaps of the GDI+ layer: pixels in the GDI+ pixel formats, decoded from PNG, JPEG,
-// BMP and GIF data, saved with the PNG, JPEG and BMP encoders, and handed to cairo for drawing.
+// BMP, GIF, TIFF, PSD, WMF and EMF data, saved with the PNG, JPEG and BMP encoders, and handed to
+// cairo for drawing.
 //
 // Pixels are kept in the bitmap's own format (GDI+ byte order: blue, green, red, alpha in memory;
 // 32bppARGB not premultiplied, 32bppPARGB premultiplied). cairo's premultiplied surfaces appear
@@ -60,6 +61,9 @@ class Image {
 
   // The status of the last call that failed, reset to Ok by reading it.
   Status GetLastStatus() const;
+  // For a picture refused as larger than the decoders make (GetLastStatus() OutOfMemory), the
+  // width and height its file declared; false when it was not refused so or did not tell.
+  bool LwGetRefusedSize(UINT* width, UINT* height) const;
 
   // A new CAIRO_FORMAT_ARGB32 (premultiplied) surface holding a copy of the image's pixels; the
   // caller destroys it. Null when the image is empty or memory runs out.

@@ -25,4 +25,8 @@ wchar_t ToLowerChar(wchar_t ch);
 wchar_t ToUpperChar(wchar_t ch);
 bool EqualNoCase(std::wstring_view a, std::wstring_view b);
 
+// A whole number as the program's messages write it, with commas between groups of three digits
+// (60000 -> "60,000").
+std::wstring GroupedDigits(long long n);
+
 }  // namespace lw

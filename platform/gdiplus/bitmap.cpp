@@ -50,6 +50,7 @@ void DecodeInto(Image::LwPixels& px, const std::vector<BYTE>& bytes, Status& sta
   status = lwimg::DecodeImage(bytes.data(), bytes.size(), px);
   if (status != Ok) {
     px = Image::LwPixels();  // a failed decode leaves an empty bitmap
+    if (status == OutOfMemory) lwimg::PeekSize(bytes.data(), bytes.size(), &px.refusedWidth, &px.refusedHeight);
   }
 }
 

@@ -132,8 +132,8 @@ Status DecodeBmp(const BYTE* data, size_t size, Image::LwPixels& px) {
 
   const bool topDown = height < 0;
   if (topDown) height = -height;
-  if (width <= 0 || height <= 0 || width > kMaxDimension || height > kMaxDimension || width * height > kMaxPixels)
-    return GenericError;
+  if (width <= 0 || height <= 0) return GenericError;
+  if (!WithinDecodeBudget(uint64_t(width), uint64_t(height))) return OutOfMemory;
   bool ok;
   switch (compression) {
     case BI_RGB: ok = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32; break;

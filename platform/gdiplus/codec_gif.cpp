@@ -1,7 +1,8 @@
 // GIF files through giflib: the first frame, as an 8bppIndexed bitmap the size of the logical
-// screen. The frame's transparent colour (graphic control extension) gets alpha 0 in the palette;
-// the screen outside the frame shows the transparent colour when there is one, else the
-// background colour.
+// screen cut to the frames of the file (the screen reaches no further right or down than the
+// farthest frame, and grows to hold a frame that lies outside it). The frame's transparent colour
+// (graphic control extension) gets alpha 0 in the palette; the canvas outside the frame shows the
+// transparent colour when there is one, else the background colour.
 #include "image_internal.h"
 
 #include <gif_lib.h>
@@ -36,7 +37,67 @@ struct GifCloser {
   }
 };
 
+// The extent of the frames: the right and bottom edges farthest out of every frame whose
+// descriptor is whole, walking the blocks without decoding them. False when there is none.
+bool FramesExtent(const BYTE* data, size_t size, uint32_t* right, uint32_t* bottom) {
+  if (size < 13) return false;
+  const auto le16 = [data](size_t at) { return uint32_t(data[at]) | uint32_t(data[at + 1]) << 8; };
+  size_t at = 13;
+  if (data[10] & 0x80) at += 3 * (size_t(2) << (data[10] & 7));
+  uint32_t r = 0, b = 0;
+  bool any = false;
+  // Sub-blocks up to their terminator; false when the data ends first.
+  const auto skipBlocks = [&]() {
+    while (at < size) {
+      const size_t n = data[at];
+      at += 1 + n;
+      if (n == 0) return true;
+    }
+    return false;
+  };
+  while (at < size) {
+    const BYTE type = data[at++];
+    if (type == 0x21) {
+      if (at >= size) break;
+      ++at;  // label
+      if (!skipBlocks()) break;
+    } else if (type == 0x2C) {
+      if (at + 9 > size) break;
+      const uint32_t left = le16(at), top = le16(at + 2), w = le16(at + 4), h = le16(at + 6);
+      const BYTE flags = data[at + 8];
+      at += 9;
+      if (w > 0 && h > 0) {
+        r = std::max(r, left + w);
+        b = std::max(b, top + h);
+        any = true;
+      }
+      if (flags & 0x80) at += 3 * (size_t(2) << (flags & 7));
+      ++at;  // LZW code size
+      if (!skipBlocks()) break;
+    } else {
+      break;  // the trailer, or bytes that are no block
+    }
+  }
+  *right = r;
+  *bottom = b;
+  return any;
+}
+
 }  // namespace
+
+bool PeekGifSize(const BYTE* data, size_t size, UINT* width, UINT* height) {
+  uint32_t right = 0, bottom = 0;
+  if (FramesExtent(data, size, &right, &bottom)) {
+    *width = right;
+    *height = bottom;
+    return true;
+  }
+  if (size < 10) return false;
+  // No whole frame (a file cut short, or a header alone): the size the screen declares.
+  *width = uint32_t(data[6]) | uint32_t(data[7]) << 8;
+  *height = uint32_t(data[8]) | uint32_t(data[9]) << 8;
+  return true;
+}
 
 Status DecodeGif(const BYTE* data, size_t size, Image::LwPixels& px) {
   GifSource src{data, size, 0};
@@ -67,9 +128,12 @@ Status DecodeGif(const BYTE* data, size_t size, Image::LwPixels& px) {
 
   const GifImageDesc& frame = gif->Image;
   if (frame.Width <= 0 || frame.Height <= 0 || frame.Left < 0 || frame.Top < 0) return GenericError;
-  const int64_t canvasW = std::max<int64_t>(gif->SWidth, int64_t(frame.Left) + frame.Width);
-  const int64_t canvasH = std::max<int64_t>(gif->SHeight, int64_t(frame.Top) + frame.Height);
-  if (canvasW > kMaxDimension || canvasH > kMaxDimension || canvasW * canvasH > kMaxPixels ||
+  uint32_t right = 0, bottom = 0;
+  if (!FramesExtent(data, size, &right, &bottom)) return GenericError;
+  const int64_t canvasW = right, canvasH = bottom;
+  if (int64_t(frame.Left) + frame.Width > canvasW || int64_t(frame.Top) + frame.Height > canvasH)
+    return GenericError;  // the walk and the library disagree on the first frame
+  if (!WithinDecodeBudget(uint64_t(canvasW), uint64_t(canvasH)) ||
       !PlausibleSize(uint64_t(canvasW) * uint64_t(canvasH), size))
     return OutOfMemory;
   if (!Allocate(px, static_cast<INT>(canvasW), static_cast<INT>(canvasH), PixelFormat8bppIndexed)) return OutOfMemory;

@@ -79,8 +79,7 @@ Status DecodeJpeg(const BYTE* data, size_t size, Image::LwPixels& px) {
 
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
-  if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > JDIMENSION(kMaxDimension) ||
-      cinfo.image_height > JDIMENSION(kMaxDimension) || int64_t(cinfo.image_width) * cinfo.image_height > kMaxPixels ||
+  if (!WithinDecodeBudget(cinfo.image_width, cinfo.image_height) ||
       !PlausibleSize(uint64_t(cinfo.image_width) * cinfo.image_height * 3, size)) {
     status = OutOfMemory;
     longjmp(err.jump, 1);

@@ -91,7 +91,7 @@ Status DecodePng(const BYTE* data, size_t size, Image::LwPixels& px) {
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
 
-  if (int64_t(width) * height > kMaxPixels || !PlausibleSize(uint64_t(width) * height * 4, size)) {
+  if (!WithinDecodeBudget(width, height) || !PlausibleSize(uint64_t(width) * height * 4, size)) {
     status = OutOfMemory;
     png_error(png, "too large");
   }

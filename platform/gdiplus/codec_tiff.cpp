@@ -55,46 +55,65 @@ int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 }  // namespace
 
-Status DecodeTiff(const BYTE* data, size_t size, Image::LwPixels& px) {
-  MemoryFile file{data, size, 0};
+namespace {
+
+// The file opened on its first picture; null when libtiff does not take it.
+TIFF* OpenMemoryTiff(MemoryFile* file) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-  if (!options) return OutOfMemory;
+  if (!options) return nullptr;
   TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
-  // No single buffer of the library larger than the largest image the layer makes.
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxPixels * 4));
-  TIFF* tif = TIFFClientOpenExt("memory", "rm", &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
+  // No single buffer of the library larger than the largest picture decoded.
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxDecodedPixels * 4));
+  TIFF* tif = TIFFClientOpenExt("memory", "rm", file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
                                 UnmapProc, options);
   TIFFOpenOptionsFree(options);
+  return tif;
+}
+
+}  // namespace
+
+bool PeekTiffSize(const BYTE* data, size_t size, UINT* width, UINT* height) {
+  MemoryFile file{data, size, 0};
+  TIFF* tif = OpenMemoryTiff(&file);
+  if (!tif) return false;
+  uint32_t w = 0, h = 0;
+  const bool known = TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) && TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+  TIFFClose(tif);
+  if (!known) return false;
+  *width = w;
+  *height = h;
+  return true;
+}
+
+Status DecodeTiff(const BYTE* data, size_t size, Image::LwPixels& px) {
+  MemoryFile file{data, size, 0};
+  TIFF* tif = OpenMemoryTiff(&file);
   if (!tif) return UnknownImageFormat;
   Status status = Ok;
   uint32_t width = 0, height = 0;
   char why[1024] = {};
   if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) ||
-      width == 0 || height == 0 || width > static_cast<uint32_t>(kMaxDimension) ||
-      height > static_cast<uint32_t>(kMaxDimension) || int64_t(width) * height > kMaxPixels ||
-      !PlausibleSize(uint64_t(width) * height * 4, size) || !TIFFRGBAImageOK(tif, why)) {
+      width == 0 || height == 0) {
+    status = GenericError;
+  } else if (!WithinDecodeBudget(width, height) || !PlausibleSize(uint64_t(width) * height * 4, size)) {
+    status = OutOfMemory;
+  } else if (!TIFFRGBAImageOK(tif, why)) {
     status = GenericError;
   } else if (!Allocate(px, static_cast<INT>(width), static_cast<INT>(height), PixelFormat32bppARGB)) {
     status = OutOfMemory;
   } else {
-    // libtiff hands over premultiplied ABGR words, top row first when asked for.
-    std::vector<uint32_t> raster;
-    try {
-      raster.resize(static_cast<size_t>(width) * height);
-    } catch (const std::bad_alloc&) {
-      status = OutOfMemory;
-    }
-    if (status == Ok && !TIFFReadRGBAImageOriented(tif, width, height, raster.data(), ORIENTATION_TOPLEFT, 1))
+    // libtiff hands over premultiplied ABGR words, top row first when asked for, straight into
+    // the picture's rows (32-bit, unpadded), which are then turned into ARGB where they lie.
+    static_assert(sizeof(uint32_t) == sizeof(ARGB));
+    auto* raster = reinterpret_cast<uint32_t*>(px.scan0);
+    if (px.stride != static_cast<INT>(width * 4) ||
+        !TIFFReadRGBAImageOriented(tif, width, height, raster, ORIENTATION_TOPLEFT, 1))
       status = GenericError;
-    for (uint32_t y = 0; status == Ok && y < height; ++y) {
-      auto* row = reinterpret_cast<ARGB*>(px.Row(static_cast<INT>(y)));
-      const uint32_t* in = raster.data() + static_cast<size_t>(y) * width;
-      for (uint32_t x = 0; x < width; ++x) {
-        const uint32_t p = in[x];
-        const uint32_t premul = (TIFFGetA(p) << 24) | (TIFFGetR(p) << 16) | (TIFFGetG(p) << 8) | TIFFGetB(p);
-        row[x] = Unpremultiply(premul);
-      }
+    const size_t count = static_cast<size_t>(width) * height;
+    for (size_t i = 0; status == Ok && i < count; ++i) {
+      const uint32_t p = raster[i];
+      raster[i] = Unpremultiply((TIFFGetA(p) << 24) | (TIFFGetR(p) << 16) | (TIFFGetG(p) << 8) | TIFFGetB(p));
     }
     float xres = 0, yres = 0;
     uint16_t unit = RESUNIT_INCH;

@@ -32,6 +32,13 @@ Status Image::GetLastStatus() const {
   return s;
 }
 
+bool Image::LwGetRefusedSize(UINT* width, UINT* height) const {
+  if (!width || !height || px_->refusedWidth == 0 || px_->refusedHeight == 0) return false;
+  *width = px_->refusedWidth;
+  *height = px_->refusedHeight;
+  return true;
+}
+
 Image* Image::FromFile(const WCHAR* filename, BOOL useEmbeddedColorManagement) {
   return Bitmap::FromFile(filename, useEmbeddedColorManagement);
 }

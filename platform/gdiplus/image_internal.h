@@ -25,6 +25,9 @@ struct Image::LwPixels {
   GUID rawFormat = ImageFormatMemoryBMP;
   // The JPEG file (grey or colour) the pixels were decoded from, until they change.
   std::vector<BYTE> jpeg;
+  // The size a file declared when its picture was refused as over the decoding budget.
+  UINT refusedWidth = 0;
+  UINT refusedHeight = 0;
 
   // LockBits state.
   bool locked = false;
@@ -48,6 +51,13 @@ namespace lwimg {
 // Largest image the layer makes (pixels) and largest row in bytes.
 constexpr int64_t kMaxPixels = int64_t(1) << 28;
 constexpr int kMaxDimension = 1 << 17;
+// Largest picture a decoder makes from a file (LwMaxDecodedPixels).
+constexpr int64_t kMaxDecodedPixels = int64_t(1) << 26;
+// Whether a decoded picture of w x h pixels fits the decoding budget.
+inline bool WithinDecodeBudget(uint64_t w, uint64_t h) {
+  return w > 0 && h > 0 && w <= uint64_t(kMaxDimension) && h <= uint64_t(kMaxDimension) &&
+         w * h <= uint64_t(kMaxDecodedPixels);
+}
 
 bool IsSupportedFormat(PixelFormat f);
 // Bytes of a row padded to 32 bits, as GDI+ and DIBs lay rows out; 0 when too large.
@@ -100,6 +110,21 @@ Status DecodeJpeg(const BYTE* data, size_t size, Image::LwPixels& px);
 Status DecodeBmp(const BYTE* data, size_t size, Image::LwPixels& px);
 Status DecodeGif(const BYTE* data, size_t size, Image::LwPixels& px);
 Status DecodeTiff(const BYTE* data, size_t size, Image::LwPixels& px);
+Status DecodePsd(const BYTE* data, size_t size, Image::LwPixels& px);
+Status DecodeWmf(const BYTE* data, size_t size, Image::LwPixels& px);
+Status DecodeEmf(const BYTE* data, size_t size, Image::LwPixels& px);
+
+// The size decoding would give, from headers alone (LwPeekImageSize), and one per format.
+bool PeekSize(const BYTE* data, size_t size, UINT* width, UINT* height);
+bool PeekGifSize(const BYTE* data, size_t size, UINT* width, UINT* height);
+bool PeekTiffSize(const BYTE* data, size_t size, UINT* width, UINT* height);
+bool PeekPsdSize(const BYTE* data, size_t size, UINT* width, UINT* height);
+bool PeekWmfSize(const BYTE* data, size_t size, UINT* width, UINT* height);
+bool PeekEmfSize(const BYTE* data, size_t size, UINT* width, UINT* height);
+// Signatures of the metafiles and Photoshop files.
+bool IsPsd(const BYTE* data, size_t size);
+bool IsWmf(const BYTE* data, size_t size);
+bool IsEmf(const BYTE* data, size_t size);
 
 // Encoders: the file bytes of the image.
 Status EncodePng(const Image::LwPixels& px, std::vector<BYTE>& out);

@@ -182,4 +182,10 @@ bool EqualNoCase(std::wstring_view a, std::wstring_view b) {
   return true;
 }
 
+std::wstring GroupedDigits(long long n) {
+  std::wstring digits = std::to_wstring(n < 0 ? -(n + 1) + 1ull : static_cast<unsigned long long>(n));
+  for (size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, L",");
+  return (n < 0 ? L"-" : L"") + digits;
+}
+
 }  // namespace lw

@@ -1,6 +1,8 @@
-// Arbitrary bytes through Bitmap::FromStream (PNG, JPEG, BMP and GIF by signature); a decoded
-// image is also read back through LockBits, drawn into a cairo surface and encoded again.
+// Arbitrary bytes through Bitmap::FromStream (PNG, JPEG, BMP, GIF, TIFF, PSD, WMF and EMF by
+// signature) and the size peek; a decoded image is also read back through LockBits, drawn into a
+// cairo surface and encoded again.
 #include <GdiplusBitmap.h>
+#include <GdiplusDecoders.h>
 
 #include <cstdint>
 #include <memory>
@@ -9,6 +11,12 @@ using namespace Gdiplus;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 24)) return 0;
+  // Pictures past the budget are refused from their headers; those within it but large are
+  // decoded by the same code as small ones, only slower: left to the tests, for speed.
+  UINT peekW = 0, peekH = 0;
+  if (LwPeekImageSize(data, size, &peekW, &peekH) && uint64_t(peekW) * peekH > (uint64_t(1) << 22) &&
+      uint64_t(peekW) * peekH <= LwMaxDecodedPixels)
+    return 0;
   IStream* stream = SHCreateMemStream(data, static_cast<UINT>(size));
   if (!stream) return 0;
   std::unique_ptr<Bitmap> bmp(Bitmap::FromStream(stream));

@@ -13,6 +13,7 @@
 #define XMD_H
 #include <jpeglib.h>
 
+#include "CodecTestKit.h"
 #include "ReplaceKill.h"
 #include "TestSupport.h"
 
@@ -20,15 +21,7 @@ using namespace Gdiplus;
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
-
-std::unique_ptr<Bitmap> Decode(const Bytes& bytes) {
-  IStream* s = SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size()));
-  EXPECT_NE(s, nullptr);
-  std::unique_ptr<Bitmap> bmp(Bitmap::FromStream(s));
-  s->Release();
-  return bmp;
-}
+using namespace codectest;
 
 Bytes StreamBytes(IStream* s) {
   HGLOBAL h = nullptr;
@@ -69,15 +62,6 @@ ARGB Pixel(Bitmap& bmp, INT x, INT y) {
   Color c;
   EXPECT_EQ(bmp.GetPixel(x, y, &c), Ok);
   return c.GetValue();
-}
-
-void Le16(Bytes& b, uint32_t v) {
-  b.push_back(BYTE(v));
-  b.push_back(BYTE(v >> 8));
-}
-void Le32(Bytes& b, uint32_t v) {
-  Le16(b, v & 0xFFFF);
-  Le16(b, v >> 16);
 }
 
 // A BMP file: the headers, then `extra` (colour table or masks), then the pixel rows as given.

@@ -9,11 +9,14 @@
 #include <memory>
 #include <vector>
 
+#include "CodecTestKit.h"
+
 using namespace Gdiplus;
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
+using codectest::Bytes;
+using codectest::Decode;
 using Pixel = std::array<BYTE, 4>;
 
 void Put16(Bytes& b, unsigned v) {
@@ -56,13 +59,6 @@ Bytes Tiff(uint32_t w, uint32_t h, int samples, const std::function<Pixel(uint32
       b.insert(b.end(), p.begin(), p.begin() + samples);
     }
   return b;
-}
-
-std::unique_ptr<Bitmap> Decode(const Bytes& bytes) {
-  IStream* s = SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size()));
-  std::unique_ptr<Bitmap> bmp(Bitmap::FromStream(s));
-  s->Release();
-  return bmp;
 }
 
 ARGB PixelOf(Bitmap& bmp, int x, int y) {

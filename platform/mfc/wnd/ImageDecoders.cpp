@@ -15,8 +15,9 @@ namespace {
 
 using Gdiplus::ARGB;
 
-// Largest picture taken from these formats (the GDI+ layer checks its own limits as well).
-constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
+// Largest picture taken from these formats: the GDI+ layer's decoding budget (which it checks
+// against the header's size before asking for the picture).
+constexpr uint64_t kMaxPixels = Gdiplus::LwMaxDecodedPixels;
 
 uint32_t Le16(const BYTE* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 
@@ -45,9 +46,10 @@ Kind KindOf(const BYTE* d, size_t size) {
   return Kind::None;
 }
 
-// The picture's size as its header gives it, where the format can name a large one.
-bool SizeFits(Kind kind, const BYTE* d, size_t size) {
-  uint64_t w = 0, h = 0;
+// The picture's size as its header gives it: PCX and TGA; of an icon or cursor file its largest
+// picture (at most 256 x 256). False for animated cursors and damaged headers.
+bool HeaderSize(Kind kind, const BYTE* d, size_t size, uint32_t* width, uint32_t* height) {
+  uint32_t w = 0, h = 0;
   if (kind == Kind::Pcx) {
     const uint32_t x0 = Le16(d + 4), y0 = Le16(d + 6), x1 = Le16(d + 8), y1 = Le16(d + 10);
     if (x1 < x0 || y1 < y0) return false;
@@ -56,11 +58,29 @@ bool SizeFits(Kind kind, const BYTE* d, size_t size) {
   } else if (kind == Kind::Tga) {
     w = Le16(d + 12);
     h = Le16(d + 14);
-  } else {
-    return true;  // icons and cursors are at most 256 x 256
+  } else if (kind == Kind::Ico || kind == Kind::Cur) {
+    const size_t count = Le16(d + 4);
+    for (size_t i = 0; i < count && 6 + 16 * (i + 1) <= size; ++i) {
+      const uint32_t ew = d[6 + 16 * i] ? d[6 + 16 * i] : 256u, eh = d[7 + 16 * i] ? d[7 + 16 * i] : 256u;
+      if (uint64_t(ew) * eh > uint64_t(w) * h) {
+        w = ew;
+        h = eh;
+      }
+    }
   }
-  // Run-length data expands at most about 64 times (PCX) or 128 times (TGA).
-  return w * h <= kMaxPixels && w * h <= uint64_t(size) * 4096;
+  if (w == 0 || h == 0) return false;
+  *width = w;
+  *height = h;
+  return true;
+}
+
+// Whether a picture of the header's size may be decoded: icons and cursors are at most
+// 256 x 256; run-length data expands at most about 64 times (PCX) or 128 times (TGA).
+bool SizeFits(Kind kind, const BYTE* d, size_t size) {
+  if (kind != Kind::Pcx && kind != Kind::Tga) return true;
+  uint32_t w = 0, h = 0;
+  if (!HeaderSize(kind, d, size, &w, &h)) return false;
+  return uint64_t(w) * h <= kMaxPixels && uint64_t(w) * h <= uint64_t(size) * 4096;
 }
 
 wxBitmapType HandlerType(Kind kind) {
@@ -86,6 +106,14 @@ void AddHandlers() {
 }
 
 bool Recognise(const BYTE* data, size_t size) { return data && KindOf(data, size) != Kind::None; }
+
+bool Size(const BYTE* data, size_t size, UINT* width, UINT* height) {
+  uint32_t w = 0, h = 0;
+  if (!data || !HeaderSize(KindOf(data, size), data, size, &w, &h)) return false;
+  *width = w;
+  *height = h;
+  return true;
+}
 
 bool Decode(const BYTE* data, size_t size, INT* width, INT* height, std::vector<ARGB>* pixels) {
   const Kind kind = data ? KindOf(data, size) : Kind::None;
@@ -128,5 +156,6 @@ void lwmfc::RegisterToolkitImageDecoders() {
   Gdiplus::LwImageDecoder decoder;
   decoder.pfnRecognise = &Recognise;
   decoder.pfnDecode = &Decode;
+  decoder.pfnSize = &Size;
   Gdiplus::LwRegisterImageDecoder(decoder);
 }

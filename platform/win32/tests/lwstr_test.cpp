@@ -2,6 +2,8 @@
 
 #include <lwstr.h>
 
+#include <cstdint>
+
 TEST(TextConversion, RoundTripsBmpAndSupplementaryText) {
   const std::wstring text = L"Caf\u00e9 \u4e2d\u6587 \U0001F600 end";
   const std::string utf8 = lw::WideToUtf8(text);
@@ -69,4 +71,13 @@ TEST(CaseFolding, OneRuleBeyondAsciiAndOutsideTheBmp) {
   EXPECT_FALSE(lw::EqualNoCase(L"abc", L"abcd"));
   EXPECT_FALSE(lw::EqualNoCase(L"abc", L"abd"));
   EXPECT_TRUE(lw::EqualNoCase(L"", L""));
+}
+
+TEST(TextConversion, GroupsDigitsInThrees) {
+  const struct {
+    long long n;
+    const wchar_t* text;
+  } cases[] = {{0, L"0"},          {999, L"999"},          {1000, L"1,000"},
+               {16384, L"16,384"}, {-1234567, L"-1,234,567"}, {INT64_MIN, L"-9,223,372,036,854,775,808"}};
+  for (const auto& c : cases) EXPECT_EQ(lw::GroupedDigits(c.n), c.text) << c.n;
 }

@@ -12,6 +12,7 @@
 #include <wx/mstream.h>
 
 #include <afxdlgs.h>
+#include <gdiplus/GdiplusDecoders.h>
 #include <gdiplus/gdiplus.h>
 
 namespace {
@@ -205,6 +206,36 @@ TEST(ToolkitImageDecoders, CutDamagedAndHugeFilesFail) {
   backwards[9] = 0;
   backwards[4] = 5;
   EXPECT_NE(Decode(backwards).status, Gdiplus::Ok);
+}
+
+// A picture over the GDI+ layer's decoding budget is refused before the handler reads it, and
+// the size its header declares is told; an icon file tells its largest picture.
+TEST(ToolkitImageDecoders, PicturesOverTheBudgetAreRefusedWithTheirSize) {
+  lwmfc::RegisterToolkitImageDecoders();
+  const wxImage image = TwoColours();
+  Bytes tga = Tga(image);
+  tga[12] = 0x00, tga[13] = 0x40, tga[14] = 0x00, tga[15] = 0x40;  // 16384 x 16384
+  Bytes pcx = Saved(image, new wxPCXHandler);
+  pcx[4] = pcx[5] = pcx[6] = pcx[7] = 0;
+  pcx[8] = 0xFF, pcx[9] = 0x3F, pcx[10] = 0xFF, pcx[11] = 0x3F;  // corners 0,0 and 16383,16383
+  const Bytes ico = Saved(image, new wxICOHandler);
+  const struct {
+    const char* name;
+    const Bytes& bytes;
+    UINT width, height;
+    Gdiplus::Status status;
+  } cases[] = {
+      {"tga", tga, 16384, 16384, Gdiplus::OutOfMemory},
+      {"pcx", pcx, 16384, 16384, Gdiplus::OutOfMemory},
+      {"ico", ico, 8, 6, Gdiplus::Ok},
+  };
+  for (const auto& c : cases) {
+    UINT w = 0, h = 0;
+    ASSERT_TRUE(Gdiplus::LwPeekImageSize(c.bytes.data(), c.bytes.size(), &w, &h)) << c.name;
+    EXPECT_EQ(w, c.width) << c.name;
+    EXPECT_EQ(h, c.height) << c.name;
+    EXPECT_EQ(Decode(c.bytes).status, c.status) << c.name;
+  }
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The common file dialogs over the toolkit's file and folder dialogs: filters that match
 // without regard to case, the default extension, the overwrite question, and the test hook
 // that answers instead of a dialog.
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <type_traits>
 
 #include <wx/app.h>
 #include <wx/dirdlg.h>
@@ -98,6 +101,162 @@ void RememberFolderOf(const std::wstring& path, bool isFolder) {
   if (!folder.empty()) g_lastFolder = folder;
 }
 
+// The GTK folder chooser, given a typed path, either chooses that folder or goes into it and
+// answers with the folder it was showing, depending on whether its own look-up of the typed path
+// has finished when Enter or Open arrives. While one chooser is open this reads the chooser's
+// location entry at the moment it is accepted (Enter in the entry, Open, or a default button)
+// and, where the text names a folder, answers with that folder at once. An empty or hidden entry
+// leaves the answer to the chooser (the folder selected or shown). The calls are looked up at run
+// time: with another toolkit port nothing changes.
+class TypedFolderAnswer {
+ public:
+  explicit TypedFolderAnswer(wxDialog& dlg) : m_dlg(dlg) {
+    if (!Gtk().ok || !dlg.GetHandle()) return;
+    m_responseHook = Gtk().addHook(Gtk().responseSignal, 0, &TypedFolderAnswer::OnResponse, this, nullptr);
+    m_activateHook = Gtk().addHook(Gtk().activateSignal, 0, &TypedFolderAnswer::OnActivate, this, nullptr);
+  }
+  ~TypedFolderAnswer() {
+    if (m_responseHook) Gtk().removeHook(Gtk().responseSignal, m_responseHook);
+    if (m_activateHook) Gtk().removeHook(Gtk().activateSignal, m_activateHook);
+  }
+  TypedFolderAnswer(const TypedFolderAnswer&) = delete;
+  TypedFolderAnswer& operator=(const TypedFolderAnswer&) = delete;
+
+  // The folder the entry named when the chooser was accepted; empty when the chooser answered.
+  const std::wstring& Folder() const { return m_folder; }
+
+ private:
+  struct GValueBlob {  // GLib's GValue: a type and two words of data
+    unsigned long type;
+    unsigned long long data[2];
+  };
+  using HookFn = int (*)(void*, unsigned, const GValueBlob*, void*);
+  struct Calls {
+    bool ok = false;
+    unsigned responseSignal = 0, activateSignal = 0;
+    unsigned long (*addHook)(unsigned, unsigned, HookFn, void*, void (*)(void*)) = nullptr;
+    void (*removeHook)(unsigned, unsigned long) = nullptr;
+    void* (*getObject)(const GValueBlob*) = nullptr;
+    int (*getInt)(const GValueBlob*) = nullptr;
+    void* (*toplevel)(void*) = nullptr;
+    int (*mapped)(void*) = nullptr;
+    int (*isA)(void*, unsigned long) = nullptr;
+    unsigned long containerType = 0;
+    unsigned long (*typeFromName)(const char*) = nullptr;
+    void (*forall)(void*, void (*)(void*, void*), void*) = nullptr;
+    const char* (*entryText)(void*) = nullptr;
+    char* (*currentFolder)(void*) = nullptr;
+    void (*free)(void*) = nullptr;
+  };
+  static const Calls& Gtk() {
+    static const Calls calls = [] {
+      Calls c;
+      auto bind = [](auto& fn, const char* name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(RTLD_DEFAULT, name));
+        return fn != nullptr;
+      };
+      unsigned long (*dialogType)() = nullptr, (*entryType)() = nullptr, (*containerType)() = nullptr;
+      unsigned (*lookup)(const char*, unsigned long) = nullptr;
+      if (!bind(dialogType, "gtk_dialog_get_type") || !bind(entryType, "gtk_entry_get_type") ||
+          !bind(containerType, "gtk_container_get_type") || !bind(c.typeFromName, "g_type_from_name") ||
+          !bind(lookup, "g_signal_lookup") || !bind(c.addHook, "g_signal_add_emission_hook") ||
+          !bind(c.removeHook, "g_signal_remove_emission_hook") || !bind(c.getObject, "g_value_get_object") ||
+          !bind(c.getInt, "g_value_get_int") || !bind(c.toplevel, "gtk_widget_get_toplevel") ||
+          !bind(c.mapped, "gtk_widget_get_mapped") || !bind(c.isA, "g_type_check_instance_is_a") ||
+          !bind(c.forall, "gtk_container_forall") || !bind(c.entryText, "gtk_entry_get_text") ||
+          !bind(c.currentFolder, "gtk_file_chooser_get_current_folder") || !bind(c.free, "g_free"))
+        return c;
+      c.responseSignal = lookup("response", dialogType());
+      c.activateSignal = lookup("activate", entryType());
+      c.containerType = containerType();
+      c.ok = c.responseSignal && c.activateSignal;
+      return c;
+    }();
+    return calls;
+  }
+
+  // Whether a widget is a chooser's location entry (a type that exists once a chooser made one).
+  static bool IsLocationEntry(void* widget) {
+    const unsigned long type = Gtk().typeFromName("GtkFileChooserEntry");
+    return type && Gtk().isA(widget, type);
+  }
+
+  // The chooser's location entry, where it is on screen.
+  void* LocationEntry() const {
+    struct Search {
+      const Calls* gtk;
+      void* found = nullptr;
+      static void Visit(void* widget, void* data) {
+        auto* s = static_cast<Search*>(data);
+        if (s->found) return;
+        if (IsLocationEntry(widget)) {
+          if (s->gtk->mapped(widget)) s->found = widget;
+        } else if (s->gtk->isA(widget, s->gtk->containerType)) {
+          s->gtk->forall(widget, &Search::Visit, s);
+        }
+      }
+    } search{&Gtk()};
+    Gtk().forall(m_dlg.GetHandle(), &Search::Visit, &search);
+    return search.found;
+  }
+
+  // The folder the entry's text names, read from the shown folder where it is relative.
+  std::filesystem::path TypedPath(void* entry) const {
+    const char* text = Gtk().entryText(entry);
+    if (!text || !*text) return {};
+    std::string typed = text;
+    if (typed == "~" || typed.rfind("~/", 0) == 0) {
+      const char* home = std::getenv("HOME");
+      if (!home || !*home) return {};
+      typed = home + typed.substr(1);
+    }
+    std::filesystem::path path(typed);
+    if (path.is_relative()) {
+      char* shown = Gtk().currentFolder(m_dlg.GetHandle());
+      if (!shown) return {};
+      path = std::filesystem::path(shown) / path;
+      Gtk().free(shown);
+    }
+    path = path.lexically_normal();
+    std::string s = path.string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+  }
+
+  // Answers with the typed folder; false where the entry names none.
+  bool Take(void* entry) {
+    if (!m_folder.empty() || !entry || !m_dlg.IsModal()) return false;
+    const std::filesystem::path path = TypedPath(entry);
+    if (path.empty()) return false;
+    const std::wstring folder = lw::Utf8ToWide(path.string());
+    if (!IsFolder(folder)) return false;
+    m_folder = folder;
+    m_dlg.EndModal(wxID_OK);
+    return true;
+  }
+
+  static int OnResponse(void*, unsigned n, const GValueBlob* values, void* data) {
+    auto* self = static_cast<TypedFolderAnswer*>(data);
+    if (n >= 2 && Gtk().getObject(&values[0]) == self->m_dlg.GetHandle()) {
+      // GTK's accepting answers: accept, OK, yes, apply.
+      const int response = Gtk().getInt(&values[1]);
+      if (response == -3 || response == -5 || response == -8 || response == -10) self->Take(self->LocationEntry());
+    }
+    return 1;  // stay installed
+  }
+  static int OnActivate(void*, unsigned n, const GValueBlob* values, void* data) {
+    auto* self = static_cast<TypedFolderAnswer*>(data);
+    void* entry = n >= 1 ? Gtk().getObject(&values[0]) : nullptr;
+    if (entry && IsLocationEntry(entry) && Gtk().toplevel(entry) == self->m_dlg.GetHandle())
+      self->Take(entry);
+    return 1;
+  }
+
+  wxDialog& m_dlg;
+  std::wstring m_folder;
+  unsigned long m_responseHook = 0, m_activateHook = 0;
+};
+
 // The toolkit's own dialog for the request; FALSE when cancelled or when there is no toolkit.
 BOOL ShowToolkitDialog(lwmfc::FileDialogRequest& req) {
   if (!wxTheApp) return FALSE;
@@ -119,7 +278,13 @@ BOOL ShowToolkitDialog(lwmfc::FileDialogRequest& req) {
   if (req.kind == lwmfc::FileDialogRequest::pickFolder) {
     wxDirDialog dlg(parent, req.title.empty() ? wxString(wxDirSelectorPromptStr) : wxString(req.title), wxString(start),
                     wxDD_DEFAULT_STYLE);
-    if (dlg.ShowModal() != wxID_OK) return FALSE;
+    const TypedFolderAnswer typed(dlg);
+    const bool accepted = dlg.ShowModal() == wxID_OK;
+    if (!typed.Folder().empty()) {
+      req.fileName = typed.Folder();
+      return TRUE;
+    }
+    if (!accepted) return FALSE;
     req.fileName = dlg.GetPath().ToStdWstring();
     return TRUE;
   }

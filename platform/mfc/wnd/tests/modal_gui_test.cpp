@@ -244,10 +244,9 @@ TEST(ModalGui, MessageBoxesOfferNoMinimiseOrMaximiseAndPutYesLast) {
   lwmfc::SetMessageBoxHook(saved);
 }
 
-// The text of the entry that has the keyboard in the toolkit's window titled `title` ("" when
-// there is none). The chooser is the toolkit's own dialog, so it is asked through the toolkit,
-// which the process has loaded already.
-std::string FocusedEntryText(const char* title) {
+// Whether the toolkit's top-level window titled `title` has the keyboard. The chooser is the
+// toolkit's own dialog, so it is asked through the toolkit, which the process has loaded already.
+bool HasKeyboard(const char* title) {
   struct List {
     void* data;
     List* next;
@@ -256,67 +255,73 @@ std::string FocusedEntryText(const char* title) {
   using ListToplevels = List* (*)();
   using FreeList = void (*)(List*);
   using GetString = const char* (*)(void*);
-  using GetWidget = void* (*)(void*);
-  using GetType = unsigned long (*)();
-  using IsA = int (*)(void*, unsigned long);
+  using GetBool = int (*)(void*);
   const auto toplevels = reinterpret_cast<ListToplevels>(dlsym(RTLD_DEFAULT, "gtk_window_list_toplevels"));
   const auto freeList = reinterpret_cast<FreeList>(dlsym(RTLD_DEFAULT, "g_list_free"));
   const auto windowTitle = reinterpret_cast<GetString>(dlsym(RTLD_DEFAULT, "gtk_window_get_title"));
-  const auto focus = reinterpret_cast<GetWidget>(dlsym(RTLD_DEFAULT, "gtk_window_get_focus"));
-  const auto entryType = reinterpret_cast<GetType>(dlsym(RTLD_DEFAULT, "gtk_entry_get_type"));
-  const auto isA = reinterpret_cast<IsA>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
-  const auto entryText = reinterpret_cast<GetString>(dlsym(RTLD_DEFAULT, "gtk_entry_get_text"));
-  if (!toplevels || !freeList || !windowTitle || !focus || !entryType || !isA || !entryText) return {};
-  std::string text;
+  const auto isActive = reinterpret_cast<GetBool>(dlsym(RTLD_DEFAULT, "gtk_window_is_active"));
+  if (!toplevels || !freeList || !windowTitle || !isActive) return false;
+  bool active = false;
   List* all = toplevels();
   for (List* l = all; l; l = l->next) {
     const char* t = windowTitle(l->data);
-    if (!t || std::strcmp(t, title) != 0) continue;
-    void* widget = focus(l->data);
-    if (widget && isA(widget, entryType())) text = entryText(widget);
+    if (t && std::strcmp(t, title) == 0) active = active || isActive(l->data) != 0;
   }
   freeList(all);
-  return text;
+  return active;
 }
 
-// The folder chooser as a user drives it: it opens on the document's folder (Enter at once takes
-// that folder) and takes a folder whose path is typed, then Enter.
+// The folder chooser as a user drives it: it opens on the document's folder (accepted at once it
+// takes that folder) and takes a folder whose path is typed, with or without a closing slash, on
+// one Enter or one press of Open (its mnemonic, Alt+O). The GTK chooser goes into a typed folder
+// ending in a slash as soon as its look-up of the path finishes, and answered with the folder it
+// was showing when accepted before then.
 std::wstring g_startFolder;
 TEST(ModalGui, FolderChooserOpensOnTheDocumentFolderAndTakesATypedPath) {
   setenv("GSETTINGS_BACKEND", "memory", 1);  // the chooser keeps its settings to itself
   lwtest::TempDir dir;
   std::filesystem::create_directories(dir.path() / "document");
   std::filesystem::create_directories(dir.path() / "output");
+  std::filesystem::create_directories(dir.path() / "other folder");
   g_startFolder = (dir.path() / "document").wstring();
   lwmfc::SetDialogStartFolderHook([] { return g_startFolder; });
   auto* frame = new CFrameWnd;
   ASSERT_TRUE(frame->Create(nullptr, L"Publisher", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 700, 500)));
-  ASSERT_TRUE(PumpUntil([&] { return frame->GetWxWindow()->IsShownOnScreen(); }));
+  ASSERT_TRUE(PumpUntil([&] { return frame->GetWxWindow()->IsShownOnScreen(); }, 20000));
+  const std::string root = dir.path().string();
   const struct {
-    const char* typed;  // nothing: Enter at once
+    std::string typed;  // nothing: accepted at once
+    bool bOpen;         // Open (Alt+O) rather than Enter
     std::filesystem::path chosen;
-  } cases[] = {{"", dir.path() / "document"}, {"output", dir.path() / "output"}};
+  } cases[] = {
+      {"", false, dir.path() / "document"},
+      {"", true, dir.path() / "document"},
+      {root + "/output/", false, dir.path() / "output"},
+      {root + "/output", false, dir.path() / "output"},
+      {root + "/other folder/", true, dir.path() / "other folder"},
+      {root + "/document/../output/", false, dir.path() / "output"},
+  };
+  constexpr char kTitle[] = "Please select a folder";
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.typed);
-    const std::string typed = *c.typed ? (dir.path() / c.typed).string() + "/" : std::string();
-    bool bSeen = false, bTyped = typed.empty();
-    Later(500, [&] {
-      PumpUntil([&] { return LookAt("Please select a folder").bFound; }, 3000);
-      const WmView seen = LookAt("Please select a folder");
-      bSeen = seen.bFound;
+    SCOPED_TRACE(c.typed + (c.bOpen ? " + Open" : " + Enter"));
+    bool bSeen = false, bFocused = false;
+    Later(100, [&] {
+      bSeen = PumpUntil([&] { return LookAt(kTitle).bFound; }, 30000);
+      if (!bSeen) return;
+      const WmView seen = LookAt(kTitle);
       wxUIActionSimulator sim;
+      // No window manager runs here: the keyboard goes to the window under the pointer.
       sim.MouseMove(seen.rc.GetPosition() + wxPoint(seen.rc.width / 2, seen.rc.height / 2));
-      PumpUntil([] { return false; }, 300);
-      if (!typed.empty()) {
-        sim.Text(typed.c_str());
-        // Enter only once the chooser's location entry holds what was typed (it may add a
-        // completion behind it).
-        bTyped = PumpUntil([&] { return FocusedEntryText("Please select a folder").rfind(typed, 0) == 0; }, 10000);
-      }
-      sim.Char(WXK_RETURN);
-      // A chooser that does not take Enter is closed with Escape, so the test ends.
-      PumpUntil([&] { return !LookAt("Please select a folder").bFound; }, 2000);
-      if (LookAt("Please select a folder").bFound) sim.Char(WXK_ESCAPE);
+      bFocused = PumpUntil([&] { return HasKeyboard(kTitle); }, 30000);
+      // Typed and accepted in one go, as a user who knows the path does: the key is taken once
+      // the chooser has read every character before it, whatever its look-up of the path does.
+      if (!c.typed.empty()) sim.Text(c.typed.c_str());
+      if (c.bOpen)
+        sim.Char('o', wxMOD_ALT);
+      else
+        sim.Char(WXK_RETURN);
+      // A chooser that did not take the key is closed with Escape, so the test ends.
+      if (!PumpUntil([&] { return !LookAt(kTitle).bFound; }, 30000)) sim.Char(WXK_ESCAPE);
     });
     wchar_t name[MAX_PATH] = L"";
     BROWSEINFOW bi{};
@@ -326,12 +331,13 @@ TEST(ModalGui, FolderChooserOpensOnTheDocumentFolderAndTakesATypedPath) {
     bi.ulFlags = 0x50;
     PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&bi);
     EXPECT_TRUE(bSeen);
-    EXPECT_TRUE(bTyped) << "the chooser's entry never held the typed path";
+    EXPECT_TRUE(bFocused) << "the chooser never had the keyboard";
     ASSERT_NE(item, nullptr) << "nothing was chosen";
     wchar_t path[MAX_PATH] = L"";
     EXPECT_TRUE(SHGetPathFromIDListW(item, path));
     ILFree(item);
     EXPECT_EQ(std::filesystem::path(path), c.chosen);
+    EXPECT_EQ(std::filesystem::path(name), c.chosen.filename());
   }
   lwmfc::SetDialogStartFolderHook(nullptr);
   frame->DestroyWindow();

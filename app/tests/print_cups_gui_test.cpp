@@ -127,7 +127,10 @@ class CupsPrinting : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_TRUE(kCupsEnvironment);
-    if (!s_server->Started()) GTEST_SKIP() << "no CUPS scheduler could be started here: " << s_server->Error();
+    if (!s_server->Started()) {
+      if (lwtest::CupsTestServer::Required()) FAIL() << "the CUPS scheduler did not start: " << s_server->Error();
+      GTEST_SKIP() << "no CUPS scheduler could be started here: " << s_server->Error();
+    }
     ASSERT_TRUE(s_server->Running()) << s_server->Error();
     ASSERT_TRUE(GetAppPrinter().Select(L"testq"));
   }

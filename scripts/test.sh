@@ -32,6 +32,9 @@ if [ "${LEAFWRIGHT_SKIP_DEPS:-0}" != 1 ]; then bash scripts/install-deps.sh; fi
 stage_done install
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+# The printing tests print through a CUPS scheduler of their own; the packages put it here, so one
+# that cannot start fails them rather than skipping them.
+export LEAFWRIGHT_REQUIRE_CUPS="${LEAFWRIGHT_REQUIRE_CUPS:-1}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # The code under test at -O1 (the sanitizers' usual setting: their reports stay exact and the
 # tests run several times faster than at -O0), the tests' own code built quickly (see

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QorpDrawHelpers.h>
+#include <QorpGalleryWindows.h>
 #include <QorpPaintManager.h>
 #include <vectorloom/UnitConv.h>
 
@@ -68,6 +69,24 @@ void CGalleryItemStamp::Draw(CDC* pDC, CQORPControlGallery*, CRect rcItem, BOOL 
   const COLORREF ink = CQORPDrawHelpers::ReadableText(bEnabled ? m_clr : RGB(0x80, 0x80, 0x80), back);
   for (int i = 0; i < 2; ++i) dc->FrameRect(CRect(rc.left + i, rc.top + i, rc.right - i, rc.bottom - i), ink);
   dc->DrawText(GetCaption(), CRect(rc.left + 4, rc.top + 2, rc.right - 4, rc.bottom - 2), ink, nullptr, 9.0, TRUE, TRUE);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Undo gallery
+
+IMPLEMENT_DYNCREATE(CControlGalleryUndo, CQORPControlGallery)
+
+void CControlGalleryUndo::OnSelectedItemChanged() {
+  CQORPCommandBar* pBar = GetParent();
+  for (int i = 0; pBar && i < pBar->GetCount(); ++i) {
+    CQORPControl* pStatic = pBar->GetAt(i);
+    if (pStatic->GetType() != QORP_CONTROL_LABEL || pStatic->GetID() != GetID()) continue;
+    CString strCaption(L"Cancel");
+    if (const int nIndex = GetHighlightedItem(); nIndex >= 0) strCaption.Format(L"Undo %i Actions", nIndex + 1);
+    pStatic->SetCaption(strCaption);
+    QORPRedrawPopupControl(pStatic);
+    return;
+  }
 }
 
 std::vector<StampLook> StampLooks(UINT nGalleryId) {

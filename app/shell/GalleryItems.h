@@ -71,6 +71,17 @@ struct StampLook {
 };
 std::vector<StampLook> StampLooks(UINT nGalleryId);
 
+// The undo list's gallery: while the pointer moves over its items, the label of its own
+// drop-down that carries the gallery's id reads "Undo n Actions" (the actions down to the
+// highlighted one), or "Cancel" with none highlighted. Creatable by class name, so that a
+// copy of it (Clone) is an undo gallery too. No ribbon of the program places one.
+class CControlGalleryUndo : public CQORPControlGallery {
+  DECLARE_DYNCREATE(CControlGalleryUndo)
+ public:
+  explicit CControlGalleryUndo(int nId = 0) : CQORPControlGallery(nId) {}
+  void OnSelectedItemChanged() override;
+};
+
 // "Name, Slot" and, for a percentage other than 0, ", Lighter 80%" or ", Darker 5%".
 CString FormatColorItemCaption(int nPercent, const wchar_t* lpszName, const wchar_t* lpszSlot);
 // The 60 theme colours (ten columns, six rows) and the 10 standard colours.

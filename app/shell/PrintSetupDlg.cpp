@@ -8,14 +8,15 @@
 namespace {
 
 using lwmfc::DialogItemTemplate;
+// A label stands 3 dialog units below its combo box's top, on the line of the field's text.
 const DialogItemTemplate kItems[] = {
     {lwmfc::dlgButton, -1, L"Printer", 7, 4, 246, 32, BS_GROUPBOX},
-    {lwmfc::dlgStatic, -1, L"Name:", 15, 19, 36, 10, SS_LEFT},
+    {lwmfc::dlgStatic, -1, L"Name:", 15, 20, 36, 10, SS_LEFT},
     {lwmfc::dlgComboBox, CPrintSetupDlg::IDC_PRINTER, L"", 54, 17, 191, 100, WS_TABSTOP | WS_GROUP | CBS_DROPDOWNLIST},
     {lwmfc::dlgButton, -1, L"Paper", 7, 40, 166, 50, BS_GROUPBOX},
-    {lwmfc::dlgStatic, -1, L"Size:", 15, 55, 36, 10, SS_LEFT},
+    {lwmfc::dlgStatic, -1, L"Size:", 15, 56, 36, 10, SS_LEFT},
     {lwmfc::dlgComboBox, CPrintSetupDlg::IDC_PAPER, L"", 54, 53, 111, 100, WS_TABSTOP | WS_GROUP | CBS_DROPDOWNLIST},
-    {lwmfc::dlgStatic, -1, L"Source:", 15, 73, 36, 10, SS_LEFT},
+    {lwmfc::dlgStatic, -1, L"Source:", 15, 74, 36, 10, SS_LEFT},
     {lwmfc::dlgComboBox, CPrintSetupDlg::IDC_SOURCE, L"", 54, 71, 111, 100, WS_TABSTOP | WS_GROUP | CBS_DROPDOWNLIST},
     {lwmfc::dlgButton, -1, L"Orientation", 179, 40, 74, 50, BS_GROUPBOX},
     {lwmfc::dlgButton, CPrintSetupDlg::IDC_PORTRAIT, L"Portrait", 187, 54, 60, 12,

@@ -11,21 +11,23 @@ namespace {
 enum { IDC_PAPER = 1001, IDC_PORTRAIT = 1002, IDC_LANDSCAPE = 1003, IDC_RESOLUTION = 1004, IDC_FIRST_LABEL = 1020 };
 constexpr int kExtraCount = static_cast<int>(std::size(CPrinterPropertiesDlg::kExtraOptions));
 const int kProgramResolutions[] = {150, 300, 600};
-// Rows of the dialog, in dialog units: the first extra row's top and the step between rows.
+// Rows of the dialog, in dialog units: the first extra row's top and the step between rows. A
+// label stands 3 units below its combo box's top (2 below a radio button's), on the line of the
+// field's text.
 constexpr int kExtraTop = 63, kRowStep = 18;
 
 using lwmfc::DialogItemTemplate;
 #define LW_EXTRA_ROW(k)                                                                                            \
-  {lwmfc::dlgStatic, IDC_FIRST_LABEL + (k), L"", 7, kExtraTop + 2 + kRowStep * (k), 60, 10, SS_LEFT},              \
+  {lwmfc::dlgStatic, IDC_FIRST_LABEL + (k), L"", 7, kExtraTop + 3 + kRowStep * (k), 60, 10, SS_LEFT},              \
   {lwmfc::dlgComboBox, CPrinterPropertiesDlg::kFirstExtraCombo + (k), L"", 70, kExtraTop + kRowStep * (k), 130, 100, \
    WS_TABSTOP | WS_GROUP | CBS_DROPDOWNLIST}
 const DialogItemTemplate kItems[] = {
-    {lwmfc::dlgStatic, -1, L"Paper:", 7, 9, 60, 10, SS_LEFT},
+    {lwmfc::dlgStatic, -1, L"Paper:", 7, 10, 60, 10, SS_LEFT},
     {lwmfc::dlgComboBox, IDC_PAPER, L"", 70, 7, 130, 100, WS_TABSTOP | CBS_DROPDOWNLIST},
-    {lwmfc::dlgStatic, -1, L"Orientation:", 7, 28, 60, 10, SS_LEFT},
+    {lwmfc::dlgStatic, -1, L"Orientation:", 7, 30, 60, 10, SS_LEFT},
     {lwmfc::dlgButton, IDC_PORTRAIT, L"Portrait", 70, 27, 60, 12, WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON},
     {lwmfc::dlgButton, IDC_LANDSCAPE, L"Landscape", 135, 27, 65, 12, BS_AUTORADIOBUTTON},
-    {lwmfc::dlgStatic, -1, L"Resolution:", 7, 47, 60, 10, SS_LEFT},
+    {lwmfc::dlgStatic, -1, L"Resolution:", 7, 48, 60, 10, SS_LEFT},
     {lwmfc::dlgComboBox, IDC_RESOLUTION, L"", 70, 45, 130, 100, WS_TABSTOP | WS_GROUP | CBS_DROPDOWNLIST},
     LW_EXTRA_ROW(0), LW_EXTRA_ROW(1), LW_EXTRA_ROW(2), LW_EXTRA_ROW(3), LW_EXTRA_ROW(4), LW_EXTRA_ROW(5),
     {lwmfc::dlgButton, IDOK, L"OK", 94, kExtraTop + 5, 50, 14, WS_TABSTOP | BS_DEFPUSHBUTTON},

@@ -223,13 +223,6 @@ const std::vector<UINT>& RibbonLargeIcons() {
   return ids;
 }
 
-namespace {
-
-// What the commands that are not answered yet wait for.
-constexpr const wchar_t* kViewFont = L"the page-editing view's character formats";
-
-}  // namespace
-
 const std::vector<CommandRoute>& RibbonCommandRoutes() {
   static const std::vector<CommandRoute> routes = [] {
     using T = CommandTarget;
@@ -265,6 +258,7 @@ const std::vector<CommandRoute>& RibbonCommandRoutes() {
         {ID_EDIT_UNDO, T::Document, nullptr},  // the view takes them first while a text is edited
         {ID_EDIT_REDO, T::Document, nullptr},
         // Nothing answers these.
+        {ID_GROUP_FONT_OPTION, T::NoHandler, nullptr},  // the program has no Font dialog
         {ID_PAGE_CROP, T::NoHandler, nullptr},
         {ID_PAGE_ROTATE, T::NoHandler, nullptr},
         {ID_ADD_NOTE, T::NoHandler, nullptr},
@@ -303,7 +297,6 @@ const std::vector<CommandRoute>& RibbonCommandRoutes() {
          nullptr},
         {{ID_FONT_SIZE, ID_GALLERY_FONT_SIZE, ID_CHARACTER_SPACING, ID_BASELINE_SHIFT, ID_HORIZONTAL_SHIFT}, nullptr},
         {{ID_FONT_FACE, ID_GALLERY_FONT_FACE}, nullptr},
-        {{ID_GROUP_FONT_OPTION}, kViewFont},
         {{ID_FILL_COLOR, ID_GALLERY_FILL_COLOR, ID_FILL_TRANSPARENCY, ID_CUSTOM_FILL_TRANSPARENCY, ID_FILL_NEEDED,
           ID_STROKE_COLOR, ID_GALLERY_STROKE_COLOR, ID_STROKE_WIDTH, ID_DASH_TYPE, ID_STROKE_TRANSPARENCY,
           ID_CUSTOM_STROKE_TRANSPARENCY, ID_STROKE_NEEDED, ID_ROTATE},

@@ -1,7 +1,8 @@
 // Printing through a real CUPS queue (a scheduler of the test's own): Printer Property shows the
 // options the queue's driver offers and stores them as the user's defaults on OK only, the Print
 // page prints two sheets with them, and Print Setup makes its choice the program's printer.
-// The two dialogs are photographed in each theme.
+// The two dialogs are photographed in each theme: their texts read at 4.5:1 and each label sits
+// on the line of its field.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,7 +34,7 @@ namespace {
 const bool kCupsEnvironment = lwtest::CupsTestServer::PrepareEnvironment();
 
 constexpr int kPrinters = 1041, kProperties = 1055, kPrint = 1037;
-constexpr int kPaper = 1001, kResolution = 1004;
+constexpr int kPaper = 1001, kPortrait = 1002, kResolution = 1004;
 constexpr int kSource = CPrinterPropertiesDlg::kFirstExtraCombo, kSides = kSource + 2, kColour = kSource + 4,
               kOutputBin = kSource + 5;
 constexpr int kSourceCaption = 1020;  // the caption of the first driver option's row
@@ -63,6 +64,56 @@ std::string Option(const char* name) {
   return {};
 }
 
+// Where a control sits in its dialog's photograph.
+CRect InPhoto(CDialog* d, int id) {
+  wxWindow* c = d->GetDlgItem(id)->GetWxWindow();
+  const wxPoint at = c->GetScreenPosition() - d->GetWxWindow()->GetScreenPosition();
+  return CRect(at.x, at.y, at.x + c->GetSize().x, at.y + c->GetSize().y);
+}
+
+// The middle row of the ink in a rectangle of a photograph: of the pixels that stand out 3:1
+// from the rectangle's most common colour; -1 with none.
+double InkMiddle(const std::string& png, const CRect& rc) {
+  cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s), w = cairo_image_surface_get_width(s),
+            h = cairo_image_surface_get_height(s);
+  auto at = [&](int x, int y) {
+    const uint32_t px = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+    return RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
+  };
+  std::map<COLORREF, int> counts;
+  for (int y = std::max<LONG>(0, rc.top); y < std::min<LONG>(h, rc.bottom); ++y)
+    for (int x = std::max<LONG>(0, rc.left); x < std::min<LONG>(w, rc.right); ++x) ++counts[at(x, y)];
+  COLORREF back = 0;
+  int most = -1;
+  for (const auto& [c, n] : counts)
+    if (n > most) most = n, back = c;
+  double sum = 0;
+  int n = 0;
+  for (int y = std::max<LONG>(0, rc.top); y < std::min<LONG>(h, rc.bottom); ++y)
+    for (int x = std::max<LONG>(0, rc.left); x < std::min<LONG>(w, rc.right); ++x)
+      if (dlgphoto::Contrast(at(x, y), back) >= 3.0) sum += y, ++n;
+  cairo_surface_destroy(s);
+  return n ? sum / n : -1;
+}
+
+// Each label reads on the line of the field beside it: in the photograph, the ink of the label
+// column across the field's height is centred within 2 pixels of the field's text. nLabelLeft:
+// where the label column starts (inside any group frame).
+void ExpectLabelsOnTheirLines(CDialog* d, const std::string& png, int nLabelLeft, std::initializer_list<int> fields) {
+  for (const int id : fields) {
+    if (!d->GetDlgItem(id)->IsWindowVisible()) continue;
+    const CRect field = InPhoto(d, id);
+    // The field's own text: its left half, inside its frame.
+    const double text = InkMiddle(png, CRect(field.left + 4, field.top + 5, field.left + field.Width() / 2, field.bottom - 5));
+    const double label = InkMiddle(png, CRect(nLabelLeft, field.top, field.left - 4, field.bottom));
+    ASSERT_GE(text, 0) << png << " field " << id;
+    ASSERT_GE(label, 0) << png << " label of " << id;
+    EXPECT_NEAR(label, text, 2.0) << png << " label of field " << id;
+  }
+}
+
 class CupsPrinting : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -76,7 +127,10 @@ class CupsPrinting : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_TRUE(kCupsEnvironment);
-    if (!s_server->Started()) GTEST_SKIP() << "no CUPS scheduler could be started here: " << s_server->Error();
+    if (!s_server->Started()) {
+      if (lwtest::CupsTestServer::Required()) FAIL() << "the CUPS scheduler did not start: " << s_server->Error();
+      GTEST_SKIP() << "no CUPS scheduler could be started here: " << s_server->Error();
+    }
     ASSERT_TRUE(s_server->Running()) << s_server->Error();
     ASSERT_TRUE(GetAppPrinter().Select(L"testq"));
   }
@@ -198,19 +252,29 @@ TEST_F(CupsPrinting, PhotographedInEachTheme) {
     SetCurrentTheme(t.id);
     static std::string s_shot;
     static std::map<int, double> s_ink;
+    static void (*s_lines)(CDialog*, const std::string&);
     lwmfc::SetModalDialogHook([](CDialog* d) {
       EXPECT_TRUE(Photograph(d, s_shot, &s_ink));
       for (const auto& [id, contrast] : s_ink) EXPECT_GE(contrast, 4.5) << s_shot << " control " << id;
+      s_lines(d, std::string(LW_SCREENSHOT_DIR) + "/" + s_shot + ".png");
       d->EndDialog(IDCANCEL);
     });
     s_shot = std::string("printer_options_") + t.name;
     s_ink = {{kPaper, 0}, {kSourceCaption, 0}, {kSides, 0}, {IDOK, 0}};
+    s_lines = [](CDialog* d, const std::string& png) {
+      ExpectLabelsOnTheirLines(d, png, 4,
+                               {kPaper, kPortrait, kResolution, kSource, kSource + 1, kSides, kSource + 3, kColour, kOutputBin});
+    };
     {
       CSkinFrameDlg<CPrinterPropertiesDlg> dlg(GetAppPrinter().Settings(), options);
       dlg.DoModal();
     }
     s_shot = std::string("print_setup_") + t.name;
     s_ink = {{CPrintSetupDlg::IDC_PRINTER, 0}, {CPrintSetupDlg::IDC_SOURCE, 0}, {IDOK, 0}};
+    s_lines = [](CDialog* d, const std::string& png) {
+      using D = CPrintSetupDlg;
+      ExpectLabelsOnTheirLines(d, png, 22, {D::IDC_PRINTER, D::IDC_PAPER, D::IDC_SOURCE});
+    };
     {
       CSkinFrameDlg<CPrintSetupDlg> dlg(GetAppPrinter());
       dlg.DoModal();

@@ -2,10 +2,12 @@
 // (60 swatches, their captions, borders, heights and shades), the standard colours, the value
 // galleries, the swatch drawing in each state, and the preview of the item under the pointer on
 // a stand-in view: by the gallery's own id, on the edited text or the selection, the shown flag
-// only with a preview scene, and the restore when the highlighting ends.
+// only with a preview scene, and the restore when the highlighting ends; the undo list's gallery
+// (the caption of its drop-down's static, made by class name, copied as itself).
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -182,6 +184,100 @@ TEST(GalleryStamps, TheGalleriesShowTheProgramsStamps) {
       EXPECT_EQ(std::wstring(looks[i].caption), captions[g.type][i]);
     }
   }
+}
+
+// An undo list's drop-down: the gallery over a list of actions, then the static that carries the
+// gallery's id; a static of another id and a button of the same id beside them.
+struct UndoDropDown {
+  static constexpr int kId = ID_EDIT_UNDO;
+  CQORPControlGalleryItems actions;
+  CQORPControlButton button{kId, QORP_CONTROL_POPUP};
+  CControlGalleryUndo* gallery = nullptr;
+  CQORPControl* cancel = nullptr;
+  CQORPControl* heading = nullptr;
+  CQORPControl* sameIdButton = nullptr;
+  UndoDropDown() {
+    actions.SetItemSize(CSize(0, 20));
+    for (const wchar_t* a : {L"Bold Text", L"Change Font Size", L"Add Stamp", L"Move Objects", L"Edit Text"})
+      actions.AddItem(a);
+    CQORPCommandBar* bar = button.GetCommandBar();
+    heading = bar->Add(std::make_unique<CQORPControlLabel>(0));
+    heading->SetCaption(L"Actions");
+    gallery = static_cast<CControlGalleryUndo*>(bar->Add(std::make_unique<CControlGalleryUndo>(kId)));
+    gallery->SetItems(&actions);
+    sameIdButton = bar->Add(std::make_unique<CQORPControlButton>(kId));
+    sameIdButton->SetCaption(L"Undo");
+    cancel = bar->Add(std::make_unique<CQORPControlLabel>(kId));
+    cancel->SetCaption(L"Cancel");
+  }
+};
+
+TEST(GalleryUndo, TheStaticOfItsIdCountsTheActionsDownToTheHighlightedOne) {
+  UndoDropDown d;
+  d.gallery->BeginTracking();
+  const struct {
+    int highlight;
+    const wchar_t* caption;
+  } steps[] = {{0, L"Undo 1 Actions"}, {3, L"Undo 4 Actions"}, {4, L"Undo 5 Actions"}, {-1, L"Cancel"},
+               {2, L"Undo 3 Actions"}, {99, L"Cancel"}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.highlight);
+    d.gallery->SetHighlightedItem(s.highlight);
+    EXPECT_EQ(d.cancel->GetCaption(), s.caption);
+    EXPECT_EQ(d.heading->GetCaption(), L"Actions") << "a static of another id";
+    EXPECT_EQ(d.sameIdButton->GetCaption(), L"Undo") << "a button of the same id";
+  }
+  d.gallery->SetHighlightedItem(2);
+  d.gallery->EndTracking(-1);  // the drop-down closed: the highlight went with it
+  EXPECT_EQ(d.cancel->GetCaption(), L"Cancel");
+  // On no bar, or in a drop-down without its static, it changes nothing.
+  CControlGalleryUndo loose(UndoDropDown::kId);
+  loose.SetItems(&d.actions);
+  EXPECT_TRUE(loose.SetHighlightedItem(2));
+  CQORPControlButton other(1, QORP_CONTROL_POPUP);
+  auto* g = static_cast<CControlGalleryUndo*>(other.GetCommandBar()->Add(std::make_unique<CControlGalleryUndo>(7)));
+  g->SetItems(&d.actions);
+  EXPECT_TRUE(g->SetHighlightedItem(2));
+  EXPECT_EQ(d.cancel->GetCaption(), L"Cancel");
+}
+
+TEST(GalleryUndo, MadeByClassNameAndCopiedAsItself) {
+  std::unique_ptr<CObject> made(CRuntimeClass::CreateObject(L"CControlGalleryUndo"));
+  auto* byName = dynamic_cast<CControlGalleryUndo*>(made.get());
+  ASSERT_NE(byName, nullptr);
+  EXPECT_EQ(byName->GetType(), QORP_CONTROL_GALLERY);
+
+  UndoDropDown d;
+  d.gallery->SetControlSize(CSize(160, 120));
+  d.gallery->SetItemsMargin(0, 1, 0, 1);
+  d.gallery->SetResizable(TRUE);
+  d.gallery->SetSelectedItem(2);
+  d.gallery->SetCaption(L"Undo");
+  std::unique_ptr<CQORPControl> copy = d.gallery->Clone();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetRuntimeClass(), RUNTIME_CLASS(CControlGalleryUndo));
+  auto* g = static_cast<CControlGalleryUndo*>(copy.get());
+  EXPECT_EQ(g->GetID(), UndoDropDown::kId);
+  EXPECT_EQ(g->GetType(), QORP_CONTROL_GALLERY);
+  EXPECT_EQ(g->GetCaption(), L"Undo");
+  EXPECT_EQ(g->GetItems(), &d.actions);
+  EXPECT_EQ(g->GetControlSize(), CSize(160, 120));
+  EXPECT_EQ(g->GetItemsMargin(), CRect(0, 1, 0, 1));
+  EXPECT_TRUE(g->IsResizable());
+  EXPECT_EQ(g->GetSelectedItemShown(), 2);
+  EXPECT_EQ(g->GetParent(), nullptr) << "a copy sits on no bar";
+
+  // In a drop-down of its own the copy works as the undo gallery does, on its own static only.
+  CQORPControlButton second(UndoDropDown::kId, QORP_CONTROL_POPUP);
+  CQORPControl* cancel = second.GetCommandBar()->Add(std::make_unique<CQORPControlLabel>(UndoDropDown::kId));
+  second.GetCommandBar()->Add(std::move(copy));
+  g->BeginTracking();
+  g->SetHighlightedItem(3);
+  EXPECT_EQ(cancel->GetCaption(), L"Undo 4 Actions");
+  EXPECT_EQ(d.cancel->GetCaption(), L"Cancel");
+
+  // A class that cannot be made by name gives no copy rather than one of another class.
+  EXPECT_EQ(CQORPControlGallery(5).Clone(), nullptr);
 }
 
 TEST(GalleryColors, SwatchDrawsItsFrameForEachState) {

@@ -4,12 +4,14 @@
 // keeps its height through resizes, and every caption on the bar (tabs, groups, labels, check
 // boxes, large buttons, tab-row items, the File button; disabled ones too) reads at 4.5:1 or better against what
 // lies under it. Screenshots of each tab are kept in
-// screenshots/ribbon-<theme>-<tab>-<width>.png for looking at.
+// screenshots/ribbon-<theme>-<tab>-<width>.png for looking at; the undo list's drop-down in
+// screenshots/undo-list-<theme>*.png.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -27,6 +29,7 @@
 #include <QorpRibbon.h>
 
 #include "GuiTestHarness.h"
+#include "GalleryItems.h"
 #include "MainFrame.h"
 #include "RibbonLayout.h"
 #include "ShellIds.h"
@@ -276,6 +279,75 @@ TEST_F(RibbonGui, AddStampOpensTheThreeStampGalleries) {
   EXPECT_EQ(std::system(cmd.c_str()), 0);
   QORPClosePopupBar();
   PumpUntil([] { return false; }, 30);
+}
+
+// The undo list's drop-down (no ribbon of the program has one; opened here as a ribbon button
+// would open it): its static reads "Cancel", and the count of actions down to the item under the
+// pointer once the pointer is on one, shown in the drop-down and readable, in each theme.
+TEST_F(RibbonGui, TheUndoListsDropDownCountsTheActionsUnderThePointer) {
+  CQORPControlGalleryItems actions;
+  actions.SetItemSize(CSize(0, 20));
+  for (const wchar_t* a : {L"Bold Text", L"Change Font Size", L"Add Stamp", L"Move Objects", L"Edit Text", L"Group"})
+    actions.AddItem(a);
+  CQORPControlButton undo(ID_EDIT_UNDO, QORP_CONTROL_SPLIT_BUTTON_POPUP);
+  auto* gallery = static_cast<CControlGalleryUndo*>(
+      undo.GetCommandBar()->Add(std::make_unique<CControlGalleryUndo>(ID_EDIT_UNDO)));
+  gallery->SetItems(&actions);
+  gallery->SetControlSize(CSize(160, 120));
+  CQORPControl* cancel = undo.GetCommandBar()->Add(std::make_unique<CQORPControlLabel>(ID_EDIT_UNDO));
+  cancel->SetCaption(L"Cancel");
+  const struct {
+    int nTheme;
+    const char* name;
+  } themes[] = {{ID_THEME_OFFICE2010_BLUE, "blue"}, {ID_THEME_OFFICE2010_SILVER, "silver"}, {ID_THEME_OFFICE2010_BLACK, "black"}};
+  auto photo = [](const wxRect& r, const std::string& name) {
+    fs::create_directories(LW_SCREENSHOT_DIR);
+    const std::string path = std::string(LW_SCREENSHOT_DIR) + "/" + name;
+    const std::string cmd = wxString::Format("import -window root -crop %dx%d+%d+%d '%s' 2>/dev/null", r.width,
+                                             r.height, r.x, r.y, path)
+                                .ToStdString();
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    wxImage img;
+    EXPECT_TRUE(img.LoadFile(path, wxBITMAP_TYPE_PNG)) << path;
+    return img;
+  };
+  for (const auto& t : themes) {
+    SCOPED_TRACE(t.name);
+    frame->OnSwitchTheme(static_cast<UINT>(t.nTheme));
+    wxUIActionSimulator sim;
+    sim.MouseMove(wxPoint(1100, 700));  // away from where the list opens
+    PumpUntil([] { return wxGetMousePosition() == wxPoint(1100, 700); });
+    ASSERT_TRUE(QORPOpenPopupBar(&undo, frame->GetWxWindow(), CRect(300, 250, 340, 270)));
+    ASSERT_TRUE(PumpUntil([] { return QORPGetOpenPopupWindow() && QORPGetOpenPopupWindow()->IsShownOnScreen(); }));
+    PumpUntil([] { return false; }, 150);
+    const wxRect rcPopup = QORPGetOpenPopupWindow()->GetScreenRect();
+    // The static is the last row, under the gallery.
+    const CRect rcLast = QORPGetPopupItemRect(gallery, 5);
+    ASSERT_FALSE(rcLast.IsRectEmpty());
+    const wxRect rcStatic(rcPopup.x + 2, rcLast.bottom + 2, rcPopup.width - 4, rcPopup.GetBottom() - rcLast.bottom - 3);
+    ASSERT_GT(rcStatic.height, 10);
+    const wxImage before = photo(rcStatic, std::string("undo-list-") + t.name + "-cancel.png");
+    EXPECT_EQ(cancel->GetCaption(), L"Cancel");
+
+    const CRect rcItem = QORPGetPopupItemRect(gallery, 3);
+    sim.MouseMove(wxPoint((rcItem.left + rcItem.right) / 2, (rcItem.top + rcItem.bottom) / 2));
+    ASSERT_TRUE(PumpUntil([&] { return cancel->GetCaption() == L"Undo 4 Actions"; }));
+    // The new caption is on the screen: the static's row no longer shows what it showed.
+    wxImage after;
+    EXPECT_TRUE(PumpUntil([&] {
+      after = photo(rcStatic, std::string("undo-list-") + t.name + "-4.png");
+      return after.IsOk() && before.IsOk() &&
+             std::memcmp(after.GetData(), before.GetData(), static_cast<size_t>(rcStatic.width) * rcStatic.height * 3) != 0;
+    })) << "the static is drawn again";
+    photo(rcPopup, std::string("undo-list-") + t.name + ".png");
+    shotOrigin = rcStatic.GetTopLeft();
+    EXPECT_GE(InkContrast(after, rcStatic), 4.5);
+
+    QORPClosePopupBar();
+    ASSERT_TRUE(PumpUntil([] { return QORPGetOpenPopupWindow() == nullptr; }));
+    EXPECT_EQ(cancel->GetCaption(), L"Cancel") << "the highlight ended with the list";
+  }
+  frame->OnSwitchTheme(ID_THEME_OFFICE2010_BLUE);
 }
 
 TEST_F(RibbonGui, EveryTabShowsItsControlsInEachThemeAndWidth) {

@@ -124,6 +124,16 @@ class CQORPControl : public CCmdTarget {
   int GetWidth() const { return m_nWidth; }
   void SetWidth(int nWidth) { m_nWidth = nWidth < 0 ? 0 : nWidth; }
 
+  // A copy of the control as an object of its own run-time class, so a class of the program
+  // stays itself: the class must be made with IMPLEMENT_DYNCREATE (null for any other). The
+  // copy has the kind, id, state and texts, and sits on no bar; a pop-up bar's controls are not
+  // copied.
+  std::unique_ptr<CQORPControl> Clone() const;
+
+ protected:
+  // What a copy takes over from pSource; classes with state of their own add theirs.
+  virtual void Copy(const CQORPControl* pSource);
+
  private:
   friend class CQORPCommandBar;
   friend class CQORPCommandBars;

@@ -207,12 +207,17 @@ class CQORPControlGallery : public CQORPControl {
   // Used by the drop-down windows: highlight tracking while open.
   BOOL IsTracking() const { return m_bTracking; }
   void BeginTracking();
-  // Ends tracking; a picked index (>= 0) becomes the selected item.
+  // Ends tracking: the highlight goes (OnSelectedItemChanged is called when there was one) and a
+  // picked index (>= 0) becomes the selected item.
   void EndTracking(int nPicked);
   int GetHighlightedItem() const { return m_nHighlighted; }
   // Changes the highlighted item and calls OnSelectedItemChanged when it changed; returns
   // whether it did.
   bool SetHighlightedItem(int nIndex);
+
+ protected:
+  // The collection, the item shown current and checked, the size and margins; not the tracking.
+  void Copy(const CQORPControl* pSource) override;
 
  private:
   CQORPControlGalleryItems* m_pItems = nullptr;

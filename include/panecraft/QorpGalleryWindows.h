@@ -33,6 +33,9 @@ wxWindow* QORPGetOpenPopupWindow();
 CRect QORPGetPopupItemRect(const CQORPControlGallery* pGallery, int nIndex);
 // Scrolls the gallery in the open pop-up bar so that the item is shown.
 void QORPEnsurePopupItemVisible(const CQORPControlGallery* pGallery, int nIndex);
+// Repaints the row of the open pop-up bar that shows pControl (after its caption changed);
+// nothing when no open pop-up bar shows it.
+void QORPRedrawPopupControl(const CQORPControl* pControl);
 
 // A combo box (native edit with our own drop-down hosting the gallery that is the first control
 // of pCombo's pop-up bar). The edit text follows GetEditText/SetEditText and the focus

@@ -65,6 +65,31 @@ void CQORPControl::SetCommandString(const CString& strEntry) {
   m_strLabel = strLabel;
 }
 
+std::unique_ptr<CQORPControl> CQORPControl::Clone() const {
+  CObject* pObject = GetRuntimeClass()->CreateObject();
+  auto* pControl = dynamic_cast<CQORPControl*>(pObject);
+  if (!pControl) {
+    delete pObject;
+    return nullptr;
+  }
+  std::unique_ptr<CQORPControl> pCopy(pControl);
+  pCopy->Copy(this);
+  return pCopy;
+}
+
+void CQORPControl::Copy(const CQORPControl* pSource) {
+  m_nType = pSource->m_nType;
+  m_nId = pSource->m_nId;
+  m_bEnabled = pSource->m_bEnabled;
+  m_nChecked = pSource->m_nChecked;
+  m_bVisible = pSource->m_bVisible;
+  m_strCaption = pSource->m_strCaption;
+  m_strTooltip = pSource->m_strTooltip;
+  m_strDescription = pSource->m_strDescription;
+  m_strLabel = pSource->m_strLabel;
+  m_nWidth = pSource->m_nWidth;
+}
+
 CQORPCommandBar* CQORPControl::GetCommandBar() {
   switch (m_nType) {
     case QORP_CONTROL_POPUP:

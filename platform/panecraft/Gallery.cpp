@@ -449,15 +449,27 @@ void CQORPControlGallery::SetItemsMargin(int nLeft, int nTop, int nRight, int nB
   m_rcMargin = CRect(std::max(nLeft, 0), std::max(nTop, 0), std::max(nRight, 0), std::max(nBottom, 0));
 }
 
+void CQORPControlGallery::Copy(const CQORPControl* pSource) {
+  CQORPControl::Copy(pSource);
+  const auto* p = dynamic_cast<const CQORPControlGallery*>(pSource);
+  if (!p) return;
+  m_pItems = p->m_pItems;
+  m_nSelected = p->m_nSelected;
+  m_nCheckedId = p->m_nCheckedId;
+  m_szControl = p->m_szControl;
+  m_bResizable = p->m_bResizable;
+  m_rcMargin = p->m_rcMargin;
+}
+
 void CQORPControlGallery::BeginTracking() {
   m_bTracking = TRUE;
   m_nHighlighted = -1;
 }
 
 void CQORPControlGallery::EndTracking(int nPicked) {
+  SetHighlightedItem(-1);  // told like any other change of the highlight
   if (nPicked >= 0 && nPicked < GetItemCount()) m_nSelected = nPicked;
   m_bTracking = FALSE;
-  m_nHighlighted = -1;
 }
 
 bool CQORPControlGallery::SetHighlightedItem(int nIndex) {

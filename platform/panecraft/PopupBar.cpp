@@ -202,6 +202,11 @@ class PopupBarWindow : public wxPopupTransientWindow {
     return CRect(0, 0, 0, 0);
   }
 
+  void RedrawControl(const CQORPControl* pControl) {
+    for (Row& r : m_rows)
+      if (r.pControl == pControl) RefreshRect(r.rc);
+  }
+
   void EnsureVisible(const CQORPControlGallery* pGallery, int nIndex) {
     for (Row& r : m_rows)
       if (r.view && r.view->GetGallery() == pGallery) r.view->EnsureVisible(nIndex);
@@ -623,4 +628,8 @@ CRect QORPGetPopupItemRect(const CQORPControlGallery* pGallery, int nIndex) {
 
 void QORPEnsurePopupItemVisible(const CQORPControlGallery* pGallery, int nIndex) {
   if (g_pOpen) g_pOpen->EnsureVisible(pGallery, nIndex);
+}
+
+void QORPRedrawPopupControl(const CQORPControl* pControl) {
+  if (g_pOpen && pControl) g_pOpen->RedrawControl(pControl);
 }

@@ -167,6 +167,11 @@ constexpr const char* kPpd = R"ppd(*PPD-Adobe: "4.3"
 
 }  // namespace
 
+bool CupsTestServer::Required() {
+  const char* v = std::getenv("LEAFWRIGHT_REQUIRE_CUPS");
+  return v && *v && std::string(v) != "0";
+}
+
 bool CupsTestServer::PrepareEnvironment() {
   if (Port()) return true;
   Port() = FreePort();

@@ -29,8 +29,12 @@ class CupsTestServer {
   CupsTestServer(const CupsTestServer&) = delete;
   CupsTestServer& operator=(const CupsTestServer&) = delete;
 
-  // Whether the scheduler started (a test skips when it could not, as where cupsd is missing).
+  // Whether the scheduler started (a test skips when it could not, as where cupsd is missing,
+  // unless Required()).
   bool Started() const { return started_; }
+  // Whether a scheduler that cannot start fails the tests instead: LEAFWRIGHT_REQUIRE_CUPS set and
+  // not "0" (scripts/test.sh sets it, as CI installs CUPS).
+  static bool Required();
   // Whether it started and holds the queue.
   bool Running() const { return error_.empty(); }
   const std::string& Error() const { return error_; }

@@ -36,7 +36,10 @@ std::string ReadText(const std::filesystem::path& p) {
 TEST(CupsPrinter, DriverOptionsStoredAsTheUsersDefaultsAndCarriedByJobs) {
   ASSERT_TRUE(kCupsEnvironment);
   lwtest::CupsTestServer server;
-  if (!server.Started()) GTEST_SKIP() << "no CUPS scheduler could be started here: " << server.Error();
+  if (!server.Started()) {
+    if (lwtest::CupsTestServer::Required()) FAIL() << "the CUPS scheduler did not start: " << server.Error();
+    GTEST_SKIP() << "no CUPS scheduler could be started here: " << server.Error();
+  }
   ASSERT_TRUE(server.Running()) << server.Error();
   const wchar_t* queue = L"testq";
 

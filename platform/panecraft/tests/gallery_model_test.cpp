@@ -153,6 +153,7 @@ TEST(PanecraftGalleryControl, HighlightSelectionAndCheckedState) {
   g.EndTracking(5);
   EXPECT_EQ(g.GetSelectedItem(), 5) << "the picked item";
   EXPECT_EQ(g.GetHighlightedItem(), -1);
+  EXPECT_EQ(g.seen, (std::vector<int>{1, -1, 5, -1})) << "the highlight ends with the tracking, and is told";
   g.BeginTracking();
   g.EndTracking(-1);
   EXPECT_EQ(g.GetSelectedItem(), 5) << "closing without a pick keeps it";

@@ -1928,8 +1928,9 @@ void DisarmSampledFunctions(fz_context* ctx, pdf_document* doc) {
     fz_var(obj);
     fz_try(ctx) {
       obj = pdf_load_object(ctx, doc, num);
+      // MuPDF reads a function without a type as sampled: only the sizes tell one.
       if (pdf_is_dict(ctx, obj) && pdf_dict_get_int(ctx, obj, PDF_NAME(FunctionType)) == 0 &&
-          pdf_dict_get(ctx, obj, PDF_NAME(FunctionType))) {
+          pdf_is_array(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Size)))) {
         pdf_obj* size = pdf_dict_get(ctx, obj, PDF_NAME(Size));
         const int outputs = std::max(pdf_array_len(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Range))) / 2, 1);
         double count = outputs;

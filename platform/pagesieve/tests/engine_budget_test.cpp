@@ -31,6 +31,7 @@ TEST(PagesieveBudget, SpendingWithoutBoundIsCutAndTold) {
     std::string resources;
     size_t pathsAtLeast;  // the squares drawn before (and after, where the page goes on)
     int32_t told = kPdfPageSimplified;
+    std::string function = "";  // the dictionary of the function stream FUNCTION stands for
   };
   std::vector<Case> cases;
   {
@@ -47,19 +48,21 @@ TEST(PagesieveBudget, SpendingWithoutBoundIsCutAndTold) {
   }
   {
     // A shading whose sampled function declares 65,536 x 65,536 samples of 3 values.
-    cases.push_back({"sampled function of 2^32 samples", Around("/Sh1 sh"),
-                     "<< /Shading << /Sh1 << /ShadingType 1 /ColorSpace /DeviceRGB /Domain [0 1 0 1] /Function "
-                     "FUNCTION 0 R >> >> >>",
-                     2, kPdfPartUnreadable});
+    const std::string shading =
+        "<< /Shading << /Sh1 << /ShadingType 1 /ColorSpace /DeviceRGB /Domain [0 1 0 1] /Function FUNCTION 0 R >> >> >>";
+    const std::string samples = "/Domain [0 1 0 1] /Range [0 1 0 1 0 1] /Size [65536 65536] /BitsPerSample 8";
+    cases.push_back({"sampled function of 2^32 samples", Around("/Sh1 sh"), shading, 2, kPdfPartUnreadable,
+                     "/FunctionType 0 " + samples});
+    // A function without a type is read as sampled (type 0).
+    cases.push_back({"sampled function of 2^32 samples without its type", Around("/Sh1 sh"), shading, 2,
+                     kPdfPartUnreadable, samples});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     lwtest::PdfBuilder b;
     std::string resources = c.resources;
     if (const size_t at = resources.find("FUNCTION"); at != std::string::npos)
-      resources.replace(at, 8, std::to_string(b.AddStream("/FunctionType 0 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] "
-                                                          "/Size [65536 65536] /BitsPerSample 8",
-                                                          std::string("abcd"))));
+      resources.replace(at, 8, std::to_string(b.AddStream(c.function, std::string("abcd"))));
     const auto pdf = b.FinishPages({c.content}, resources);
     lwtest::TempDir dir;
     auto engine = OpenBytes(dir, pdf);

@@ -1,7 +1,9 @@
 // PDF import: page content source and page parser (see quirebook/PdfPageParser.h).
 #include "quirebook/PdfPageParser.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -137,13 +139,17 @@ Gdiplus::Bitmap* MakeRawBitmap(const PdfImageRecord& image, void** pixels) {
   return bitmap;
 }
 
-Gdiplus::Bitmap* MakeEncodedBitmap(const PdfImageRecord& image) {
+// The decoded picture of an encoded image, or null; `refusedW` x `refusedH` then hold the size
+// its own header gives when that is past the decoding budget (0 x 0 for bytes that do not decode).
+Gdiplus::Bitmap* MakeEncodedBitmap(const PdfImageRecord& image, UINT* refusedW, UINT* refusedH) {
+  *refusedW = *refusedH = 0;
   if (!image.data || image.data_length <= 0) return nullptr;
   IStream* stream = SHCreateMemStream(image.data, static_cast<UINT>(image.data_length));
   if (!stream) return nullptr;
   Gdiplus::Bitmap* bitmap = Gdiplus::Bitmap::FromStream(stream);
   stream->Release();
   if (bitmap && (bitmap->GetLastStatus() != Gdiplus::Ok || bitmap->GetWidth() == 0 || bitmap->GetHeight() == 0)) {
+    if (!bitmap->LwGetRefusedSize(refusedW, refusedH)) *refusedW = *refusedH = 0;
     delete bitmap;
     bitmap = nullptr;
   }
@@ -466,8 +472,22 @@ void CPDFPageParserImpl::OnImageObject(const PdfImageRecord* image) {
     resource->AddRef();
   } else {
     void* pixels = nullptr;
-    Gdiplus::Bitmap* bitmap = image->kind == kPdfImageRaw ? MakeRawBitmap(*image, &pixels) : MakeEncodedBitmap(*image);
-    if (!bitmap) return;
+    UINT refusedW = 0, refusedH = 0;
+    Gdiplus::Bitmap* bitmap = image->kind == kPdfImageRaw ? MakeRawBitmap(*image, &pixels)
+                                                          : MakeEncodedBitmap(*image, &refusedW, &refusedH);
+    if (!bitmap) {
+      // Left out, and the page says so: a JPEG whose own header gives a size past the budget
+      // (whatever the PDF's dictionary claims) by that size, anything else as unreadable.
+      if (m_nPageNumber > 0) {
+        DroppedItem item{m_nPageNumber, DroppedItem::kPictureUnreadable, 0, 0};
+        if (refusedW > 0 && refusedH > 0)
+          item = DroppedItem{m_nPageNumber, DroppedItem::kImageTooLarge,
+                             static_cast<int>(std::min<UINT>(refusedW, INT32_MAX)),
+                             static_cast<int>(std::min<UINT>(refusedH, INT32_MAX))};
+        m_pDoc->AddDroppedItem(item);
+      }
+      return;
+    }
     // Known by content alone: the name hashes the pixels and the time is kPdfImageResourceTime, so
     // the same picture imported at any moment is one picture to the writer.
     resource = new Vectorloom::CExternalBmpResObj(CString(MakePdfImageResourceName(*image).c_str()),

@@ -84,9 +84,9 @@ CPageShapeObj* Square(float x) {
 class CMadePageWriter : public CZipSavingInterface {
  public:
   CMadePageWriter(uint32_t count, size_t size, unsigned pages = 1, float width = 8.5f, float height = 11.0f,
-                  bool onlyFirst = false)
+                  bool onlyFirst = false, uint32_t countedShort = 0)
       : CZipSavingInterface("Page"), m_count(count), m_size(size), m_pages(pages), m_width(width), m_height(height),
-        m_onlyFirst(onlyFirst) {}
+        m_onlyFirst(onlyFirst), m_countedShort(countedShort) {}
   unsigned GetBlocksCount() const override { return m_pages; }
   bool SavingIndexs(CFile* file) const override {
     const uint32_t n = m_pages;
@@ -112,7 +112,8 @@ class CMadePageWriter : public CZipSavingInterface {
     std::memcpy(p + 4, &m_height, 4);
     std::memcpy(p + 8, &unit, 4);
     std::memcpy(p + 12, &flags, 4);
-    std::memcpy(p + 16, &objects, 4);
+    const uint32_t counted = objects - std::min(objects, m_countedShort);
+    std::memcpy(p + 16, &counted, 4);
     for (uint32_t i = 0; i < objects; ++i) std::memcpy(p + 20 + i * record, shape.GetBufferPtr(), record);
     raw = size;
     return p;
@@ -125,16 +126,17 @@ class CMadePageWriter : public CZipSavingInterface {
   unsigned m_pages;
   float m_width, m_height;
   bool m_onlyFirst;
+  uint32_t m_countedShort;  // the page header counts this many objects fewer than follow
 };
 
 // A document file of such pages and empty picture, font and video sections (written as they come,
 // sizes the program's own writer refuses included).
 bool WriteMadePage(const fs::path& path, uint32_t count, size_t size, unsigned pageCount = 1, float width = 8.5f,
-                   float height = 11.0f, bool onlyFirst = false) {
+                   float height = 11.0f, bool onlyFirst = false, uint32_t countedShort = 0) {
   CFile file;
   if (!file.Open(lw::Utf8ToWide(path.string()).c_str(), CFile::modeCreate | CFile::modeWrite)) return false;
   WriteLfwFileHeader(file);
-  CMadePageWriter pages(count, size, pageCount, width, height, onlyFirst);
+  CMadePageWriter pages(count, size, pageCount, width, height, onlyFirst, countedShort);
   Vectorloom::CBitmapResObjsList noPictures;
   CZipSavingBitmapResObjs pictures(noPictures);
   GlyphweaveLib::CEmbedFontResManager noFonts;
@@ -221,10 +223,11 @@ void PutBe32(Bytes& b, uint32_t v) {
   for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
 }
 
-// A zlib stream of `total` bytes that `fill` writes piece by piece (at most 1 MiB at a time).
+// A zlib stream of `total` bytes that `fill` writes piece by piece (at most 1 MiB at a time),
+// packed as runs (quick, and about 1,000 to 1 for the zeros the bombs are made of).
 Bytes Deflate(uint64_t total, const std::function<void(uint8_t*, size_t, uint64_t)>& fill) {
   z_stream z{};
-  deflateInit(&z, Z_BEST_COMPRESSION);
+  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 9, Z_RLE);
   Bytes in(1u << 20), out;
   Bytes chunk(1u << 20);
   for (uint64_t done = 0;;) {
@@ -315,6 +318,65 @@ bool WriteSharedPages(const fs::path& p, uint32_t shapes, unsigned pages) {
     for (unsigned k = 0; k < 3; ++k) PutLe32(file, index + i * kLfwPageEntrySize + 4 * k, Le32(file, index + 4 * k));
   lwtest::WriteFileBytes(p, file);
   return true;
+}
+
+// A made file of `pages` pages of one square each in `raw` bytes (the record, then zeros): the
+// first page's block as the program's writer packs it, the others copies of it appended to the
+// file and packed as runs (the index's entry size is read from where the first block starts).
+bool WriteAppendedPages(const fs::path& p, unsigned pages, uint32_t raw) {
+  if (!WriteMadePage(p, 1, raw, pages, 8.5f, 11.0f, true)) return false;
+  Bytes file = ReadAll(p);
+  const size_t index = Le32(file, kLfwSectionHeadersPos + 4) + 4;
+  Bytes record(Le32(file, index + 4));
+  uLongf length = static_cast<uLongf>(record.size());
+  if (uncompress(record.data(), &length, file.data() + Le32(file, index), Le32(file, index + 8)) != Z_OK ||
+      length != raw)
+    return false;
+  const Bytes block =
+      Deflate(raw, [&](uint8_t* out, size_t n, uint64_t from) { std::memcpy(out, record.data() + from, n); });
+  for (unsigned i = 1; i < pages; ++i) {
+    PutLe32(file, index + i * kLfwPageEntrySize, static_cast<uint32_t>(file.size()));
+    PutLe32(file, index + i * kLfwPageEntrySize + 4, raw);
+    PutLe32(file, index + i * kLfwPageEntrySize + 8, static_cast<uint32_t>(block.size()));
+    file.insert(file.end(), block.begin(), block.end());
+  }
+  lwtest::WriteFileBytes(p, file);
+  return true;
+}
+
+// A PDF of three pages of 50 squares each, their content streams last in the file, cut in the
+// middle of page 2's (as a download stopped there).
+Bytes CutShortPdf() {
+  lwtest::PdfBuilder b;
+  const int catalog = b.Reserve(), tree = b.Reserve();
+  const int pages[3] = {b.Reserve(), b.Reserve(), b.Reserve()};
+  std::string squares;
+  for (int i = 0; i < 50; ++i) squares += "0 0 1 rg " + std::to_string(5 + 10 * i) + " 5 8 8 re f\n";
+  int contents[3];
+  for (int& c : contents) c = b.AddStream("", squares);
+  b.Set(catalog, "<< /Type /Catalog /Pages " + std::to_string(tree) + " 0 R >>");
+  std::string kids;
+  for (int page : pages) kids += std::to_string(page) + " 0 R ";
+  b.Set(tree, "<< /Type /Pages /Count 3 /Kids [" + kids + "] >>");
+  for (int i = 0; i < 3; ++i)
+    b.Set(pages[i], "<< /Type /Page /Parent " + std::to_string(tree) + " 0 R /MediaBox [0 0 612 792] /Contents " +
+                        std::to_string(contents[i]) + " 0 R /Resources << >> >>");
+  Bytes pdf = b.Finish(catalog);
+  const std::string text(pdf.begin(), pdf.end());
+  pdf.resize(text.find("\n" + std::to_string(contents[1]) + " 0 obj") + 300);
+  return pdf;
+}
+
+// A JPEG of 16 x 8 pixels whose frame header claims 16,384 x 16,384.
+Bytes JpegClaiming16384() {
+  Bytes jpeg = lwtest::MakeJpeg(16, 8);
+  for (size_t i = 2; i + 9 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      jpeg[i + 5] = jpeg[i + 7] = 0x40;
+      jpeg[i + 6] = jpeg[i + 8] = 0;
+      break;
+    }
+  return jpeg;
 }
 
 // A PDF of one page drawing `content` over `resources`; `objects` adds objects first and gives
@@ -408,7 +470,7 @@ const std::vector<Crafted>& CraftedFiles() {
                            return std::to_string(b.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"));
                          });
        }},
-      {"q-1m.pdf", false,
+      {"q-1m.pdf", true,
        [](const fs::path& p) {
          std::string q;
          for (int i = 0; i < 1000000; ++i) q += "q\n";
@@ -434,7 +496,7 @@ const std::vector<Crafted>& CraftedFiles() {
       {"shapes-1m.lfw", false, [](const fs::path& p) { return WriteMadePage(p, 1000000, 0); }},
       {"shapes-100k.lfw", false, [](const fs::path& p) { return WriteMadePage(p, 100000, 0); }},
       {"inflates-1g.lfw", false, [](const fs::path& p) { return WriteMadePage(p, 1, size_t{1} << 30); }},
-      {"pictures-3-on-one.lfw", false,
+      {"pictures-3-on-one.lfw", true,
        [](const fs::path& p) {
          const Bytes png = BlankPng(16384);
          const Bytes packed = Deflate(png.size(), [&](uint8_t* out, size_t n, uint64_t from) {
@@ -442,13 +504,25 @@ const std::vector<Crafted>& CraftedFiles() {
          });
          return WritePictureEntries(p, {packed}, {static_cast<uint32_t>(png.size())}, {0, 0, 0});
        }},
-      {"raw-picture-1g-x3.lfw", false,
+      {"raw-picture-1g-x3.lfw", true,
        [](const fs::path& p) {
          const Bytes packed = Deflate(uint64_t{1} << 30, [](uint8_t* out, size_t n, uint64_t) { std::memset(out, 0, n); });
          return WritePictureEntries(p, {packed, packed, packed}, {1u << 30, 1u << 30, 1u << 30}, {0, 1, 2});
        }},
-      {"shapes-100k-on-32-pages.lfw", false, [](const fs::path& p) { return WriteSharedPages(p, 100000, 32); }},
-      {"pages-32-of-64m.lfw", false, [](const fs::path& p) { return WriteMadePage(p, 1, size_t{64} << 20, 32); }},
+      {"shapes-100k-on-32-pages.lfw", true, [](const fs::path& p) { return WriteSharedPages(p, 100000, 32); }},
+      {"pages-32-of-64m.lfw", true, [](const fs::path& p) { return WriteAppendedPages(p, 32, 64u << 20); }},
+      {"count-one-short.lfw", true, [](const fs::path& p) { return WriteMadePage(p, 3, 0, 2, 8.5f, 11.0f, false, 1); }},
+      {"cut-short.pdf", true, [](const fs::path& p) { lwtest::WriteFileBytes(p, CutShortPdf()); return true; }},
+      {"jpeg-header-16384.pdf", true,
+       [](const fs::path& p) {
+         return WritePdf(p, {kSquares, kSquares + "q 100 0 0 50 100 100 cm /Im1 Do Q"},
+                         "<< /XObject << /Im1 OBJ 0 R >> >>", [](lwtest::PdfBuilder& b) {
+                           return std::to_string(b.AddStream("/Type /XObject /Subtype /Image /Width 16 /Height 8 "
+                                                             "/ColorSpace /DeviceRGB /BitsPerComponent 8 "
+                                                             "/Filter /DCTDecode",
+                                                             JpegClaiming16384()));
+                         });
+       }},
       {"image-8000-on-32-pages.pdf", false, [](const fs::path& p) { lwtest::WriteFileBytes(p, LargeImagePdf()); return true; }},
   };
   return files;
@@ -556,6 +630,46 @@ class CScriptedApp : public CLeafwrightApp {
         Check(Open("text-1e30.pdf") ==
                   std::vector<std::wstring>{LeftOut(L"Page 1: part of the page cannot be read and was left out")},
               "text-1e30.pdf: text larger than any page is left out and told");
+        Check(Open("q-1m.pdf") == std::vector<std::wstring>{simplified}, "q-1m.pdf: the page is cut before the states");
+        Check(Open("cut-short.pdf") ==
+                  std::vector<std::wstring>{LeftOut(L"Page 2: part of the page cannot be read and was left out\n"
+                                                    L"Page 3: part of the page cannot be read and was left out")},
+              "cut-short.pdf: the pages a file cut short lost are told");
+        Check(Doc()->GetPagesCount() == 3, "cut-short.pdf: all three pages open");
+        Check(Open("jpeg-header-16384.pdf") ==
+                  std::vector<std::wstring>{LeftOut(L"Page 2: an image of 16,384 x 16,384 pixels was left out")},
+              "jpeg-header-16384.pdf: a JPEG whose own header is past the budget is told by that size");
+        break;
+      }
+      case 6: {
+        // Budgets of a document file: each stored block read once and counted once.
+        Check(Open("pictures-3-on-one.lfw") ==
+                  std::vector<std::wstring>{LeftOut(L"Page 1: an image of 16,384 x 16,384 pixels was left out")},
+              "pictures-3-on-one.lfw: the picture past the budget is told once for its three entries");
+        Check(Doc()->GetPagesCount() == 1 && Doc()->GetDrawingPage(0)->GetRenderObjectList().GetCount() == 4,
+              "pictures-3-on-one.lfw: the page keeps its shapes");
+        Check(Open("raw-picture-1g-x3.lfw") ==
+                  std::vector<std::wstring>{LeftOut(L"Page 1: a picture that cannot be read was left out")},
+              "raw-picture-1g-x3.lfw: pictures declaring 1 GiB are refused unread and told");
+        const auto pages = [](int from, int to) {
+          std::wstring list = L"Pages ";
+          for (int i = from; i < to; ++i) list += std::to_wstring(i) + (i + 1 < to ? L", " : L" ");
+          return list + L"and " + std::to_wstring(to) + L" could not be read.";
+        };
+        Check(Open("shapes-100k-on-32-pages.lfw") ==
+                  std::vector<std::wstring>{Refused("shapes-100k-on-32-pages.lfw", pages(2, 32).c_str())},
+              "shapes-100k-on-32-pages.lfw: the block is read for its own page only, the others are told");
+        Check(Open("pages-32-of-64m.lfw") ==
+                  std::vector<std::wstring>{Refused("pages-32-of-64m.lfw", pages(9, 32).c_str())},
+              "pages-32-of-64m.lfw: the pages past the document's budget are told");
+        Check(Doc()->GetPagesCount() == 1 && Doc()->GetPathName().IsEmpty(),
+              "pages-32-of-64m.lfw: a blank untitled page");
+        Check(Open("count-one-short.lfw") ==
+                  std::vector<std::wstring>{LeftOut(L"Page 1: part of the page cannot be read and was left out\n"
+                                                    L"Page 2: part of the page cannot be read and was left out")},
+              "count-one-short.lfw: the objects behind the count are told");
+        Check(Doc()->GetPagesCount() == 2 && Doc()->GetDrawingPage(0)->GetRenderObjectList().GetCount() == 2,
+              "count-one-short.lfw: the pages keep the objects counted");
         Frame()->PostMessage(WM_CLOSE);
         break;
       }
@@ -566,7 +680,7 @@ class CScriptedApp : public CLeafwrightApp {
   }
   int ExitInstance() override {
     CLeafwrightApp::ExitInstance();
-    if (only.empty()) Check(step >= 6, "every step ran");
+    if (only.empty()) Check(step >= 7, "every step ran");
     return programharness::Failures() == 0 ? 0 : 3;
   }
 };

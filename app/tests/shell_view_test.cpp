@@ -27,6 +27,7 @@
 #include "LeafwrightView.h"
 #include "PdfFixtures.h"
 #include "PageShapeObj.h"
+#include "PictureFiles.h"
 #include "PageVideoObj.h"
 #include "ShellIds.h"
 #include "StampsTool.h"
@@ -307,6 +308,8 @@ TEST(EditingViewNaming, NewObjectsAreNumberedPerKindForTheWholeRun) {
 
 namespace {
 
+std::string AsString(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
+
 std::wstring g_fileAnswer;
 std::wstring g_lastFilter;
 BOOL AnswerOpen(BOOL bOpen, CString& name, const wchar_t* filter) {
@@ -406,6 +409,14 @@ TEST(EditingViewInsert, ImageFormatsOfferedAreReadAndFailuresAreReported) {
        L"Leafwright reads PNG, JPEG, BMP, GIF, TIFF, PCX, TGA, PSD, ICO, CUR, ANI, WMF and EMF pictures."},
       {"cut.bmp", "BM\x40\0\0\0", L"The picture is damaged."},
       {"huge.png", huge, L"The picture is too large: 16,384 x 16,384 pixels."},
+      // Bombs whose data is all there, refused before they are decoded; a GIF's screen is cut to
+      // its frames, and the size named is the one that would have been decoded.
+      {"bomb.png", AsString(lwtest::PngBomb(16384, 16384)), L"The picture is too large: 16,384 x 16,384 pixels."},
+      {"bomb.tif", AsString(lwtest::TiffBomb(16384, 16384)), L"The picture is too large: 16,384 x 16,384 pixels."},
+      {"bomb.gif", AsString(lwtest::GifBomb(16384, 16384, 0, 0, 16384, 16384)),
+       L"The picture is too large: 16,384 x 16,384 pixels."},
+      {"screen.gif", AsString(lwtest::GifBomb(16384, 16384, 8192, 8192, 1, 1)),
+       L"The picture is too large: 8,193 x 8,193 pixels."},
   };
   for (const auto& c : bad) {
     g_insertMessages.clear();

@@ -1846,6 +1846,34 @@ void BeginPage(PageRun* r, fz_rect crop, fz_matrix page_ctm) noexcept {
   r->Call([&] { r->parser->OnPageBegin(&rec); });
 }
 
+// Whether a page of a file MuPDF had to repair draws from content that is not all there: a
+// content stream the repair did not find (the file ends before it), or one whose data runs to the
+// end of the file with no "endstream" after it (the repair then takes the bytes up to the end as
+// the stream). MuPDF draws what there is without a word.
+bool ContentsCutShort(fz_context* ctx, pdf_document* doc, pdf_obj* contents) {
+  const int n = pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : 1;
+  for (int i = 0; i < n && i < 10000; ++i) {
+    pdf_obj* ref = pdf_is_array(ctx, contents) ? pdf_array_get(ctx, contents, i) : contents;
+    if (!ref || !pdf_is_indirect(ctx, ref)) continue;
+    if (!pdf_is_stream(ctx, ref)) return true;
+    const pdf_xref_entry* entry = pdf_get_xref_entry_no_null(ctx, doc, pdf_to_num(ctx, ref));
+    const int64_t length = pdf_dict_get_int(ctx, ref, PDF_NAME(Length));
+    if (!entry || entry->type != 'n' || entry->stm_ofs <= 0 || length < 0) continue;
+    // The stream's end is followed by "endstream" within a few bytes of white space.
+    // A file that cannot be read there counts as cut there.
+    char after[64];
+    size_t got = 0;
+    fz_var(got);
+    fz_try(ctx) {
+      fz_seek(ctx, doc->file, entry->stm_ofs + length, SEEK_SET);
+      got = fz_read(ctx, doc->file, reinterpret_cast<unsigned char*>(after), sizeof after);
+    }
+    fz_catch(ctx) { got = 0; }
+    if (std::string_view(after, got).find("endstream") == std::string_view::npos) return true;
+  }
+  return false;
+}
+
 // Runs one page; only plain values live inside the try.
 int RunPage(fz_context* ctx, Impl* impl, int index, PageRun* run) {
   pdf_page* page = nullptr;
@@ -1871,6 +1899,9 @@ int RunPage(fz_context* ctx, Impl* impl, int index, PageRun* run) {
     impl->run_cookie = &cookie;
     pdf_run_page(ctx, page, dev, fz_invert_matrix(page_ctm), &cookie);
     fz_close_device(ctx, dev);
+    if (pdf_was_repaired(ctx, impl->doc) &&
+        ContentsCutShort(ctx, impl->doc, pdf_dict_get(ctx, page->obj, PDF_NAME(Contents))))
+      run->Omit(PdfPageOmission{kPdfPartUnreadable, 0, 0});
   }
   fz_always(ctx) {
     impl->preloading = false;
@@ -1897,8 +1928,9 @@ void DisarmSampledFunctions(fz_context* ctx, pdf_document* doc) {
     fz_var(obj);
     fz_try(ctx) {
       obj = pdf_load_object(ctx, doc, num);
+      // MuPDF reads a function without a type as sampled: only the sizes tell one.
       if (pdf_is_dict(ctx, obj) && pdf_dict_get_int(ctx, obj, PDF_NAME(FunctionType)) == 0 &&
-          pdf_dict_get(ctx, obj, PDF_NAME(FunctionType))) {
+          pdf_is_array(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Size)))) {
         pdf_obj* size = pdf_dict_get(ctx, obj, PDF_NAME(Size));
         const int outputs = std::max(pdf_array_len(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Range))) / 2, 1);
         double count = outputs;

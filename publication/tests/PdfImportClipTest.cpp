@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <cairo-pdf.h>
@@ -158,6 +159,29 @@ long CheckAgainstMupdf(const std::vector<uint8_t>& pdf, const char* name, const 
   return extra;
 }
 
+// The ink pixels of drawing `a` that `other` has no ink within `reach` pixels of, and all of
+// `a`'s ink pixels.
+bool Ink(const Raster& r, int x, int y) {
+  const uint8_t* p = r.At(x, y);
+  return p[0] < 160 || p[1] < 160 || p[2] < 160;
+}
+std::pair<long, long> Unmatched(const Raster& a, const Raster& other, int reach) {
+  long n = 0, all = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      if (!Ink(a, x, y)) continue;
+      ++all;
+      bool near = false;
+      for (int dy = -reach; dy <= reach && !near; ++dy)
+        for (int dx = -reach; dx <= reach && !near; ++dx) {
+          const int xx = x + dx, yy = y + dy;
+          near = xx >= 0 && yy >= 0 && xx < other.width && yy < other.height && Ink(other, xx, yy);
+        }
+      if (!near) ++n;
+    }
+  return {n, all};
+}
+
 void CheckClippedPage(const ClipCase& c) {
   SCOPED_TRACE(c.name);
   std::printf("[%s]\n", c.name);
@@ -268,34 +292,43 @@ TEST(PdfImportClip, FrameOnItsClipsBoundsKeepsTheSidesInside) {
   DrawBothWays(pdf, "frames", 2.66f, &reference, &imported);
   ASSERT_EQ(imported.width, reference.width);
   ASSERT_EQ(imported.height, reference.height);
-  // Ink of one drawing that the other has nowhere within `reach` pixels.
-  auto ink = [](const Raster& r, int x, int y) {
-    const uint8_t* p = r.At(x, y);
-    return p[0] < 160 || p[1] < 160 || p[2] < 160;
-  };
-  auto unmatched = [&](const Raster& a, const Raster& other, int reach) {
-    long n = 0, all = 0;
-    for (int y = 0; y < a.height; ++y)
-      for (int x = 0; x < a.width; ++x) {
-        if (!ink(a, x, y)) continue;
-        ++all;
-        bool near = false;
-        for (int dy = -reach; dy <= reach && !near; ++dy)
-          for (int dx = -reach; dx <= reach && !near; ++dx) {
-            const int xx = x + dx, yy = y + dy;
-            near = xx >= 0 && yy >= 0 && xx < other.width && yy < other.height && ink(other, xx, yy);
-          }
-        if (!near) ++n;
-      }
-    return std::make_pair(n, all);
-  };
-  const auto [missing, mupdfInk] = unmatched(reference, imported, 1);
+  const auto [missing, mupdfInk] = Unmatched(reference, imported, 1);
   // A stroke along a clip's edge keeps its whole width here, the half outside of which MuPDF cuts
   // away: up to 2.25 points (6 pixels) for the widest; the sides cut away lie 8 pixels and more out.
-  const auto [extra, importedInk] = unmatched(imported, reference, 7);
+  const auto [extra, importedInk] = Unmatched(imported, reference, 7);
   std::printf("  MuPDF's ink %ld, of it missing %ld; imported ink %ld, of it extra %ld\n", mupdfInk, missing, importedInk,
               extra);
   EXPECT_GT(mupdfInk, 2000);
   EXPECT_LE(missing, mupdfInk / 100);
   EXPECT_LE(extra, importedInk / 100);
+}
+
+// A rectangle stroked under a clip that covers half of it: the half inside stays, as MuPDF draws
+// it, and the half outside goes - whichever half, in a space of its own or turned.
+TEST(PdfImportClip, AStrokedRectangleHalfInsideItsClipKeepsThatHalf) {
+  const struct {
+    const char* name;
+    const char* content;
+  } cases[] = {
+      {"left half", "q 0 0 250 792 re W n 0 0 0.8 RG 4 w 150 300 200 150 re S Q"},
+      {"top half", "q 0 375 612 417 re W n 0.8 0 0 RG 4 w 150 300 200 150 re S Q"},
+      {"scaled space, right half", "q 2 0 0 2 -100 -200 cm 125 0 200 600 re W n 0 0.5 0 RG 2 w 75 250 100 75 re S Q"},
+      {"turned a quarter", "q 0 1 -1 0 500 100 cm 0 0 150 300 re W n 0 0 0 RG 3 w 50 100 200 150 re S Q"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    lwtest::PdfBuilder b;
+    const std::vector<uint8_t> pdf = b.FinishPages({c.content}, "<< >>");
+    Raster reference, imported;
+    DrawBothWays(pdf, (std::string("half-clip-") + c.name).c_str(), 1.33f, &reference, &imported);
+    ASSERT_EQ(imported.width, reference.width);
+    ASSERT_EQ(imported.height, reference.height);
+    const auto [missing, mupdfInk] = Unmatched(reference, imported, 1);
+    const auto [extra, importedInk] = Unmatched(imported, reference, 1);
+    std::printf("  MuPDF's ink %ld, of it missing %ld; imported ink %ld, of it extra %ld\n", mupdfInk, missing,
+                importedInk, extra);
+    EXPECT_GT(mupdfInk, 300) << "the half inside shows";
+    EXPECT_LE(missing, mupdfInk / 50);
+    EXPECT_LE(extra, importedInk / 50);
+  }
 }

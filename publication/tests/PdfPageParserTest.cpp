@@ -522,20 +522,41 @@ TEST_F(PdfPageParserTest, PicturesAreKnownByTheirContentAlone) {
   EXPECT_NE(std::get<0>(first), std::get<0>(other));
 }
 
-TEST_F(PdfPageParserTest, EncodedImagesDecodeOrAreDropped) {
+// An encoded image decodes, or it is left out and the page says so: a JPEG whose own header
+// gives a size past the decoding budget (whatever the PDF's dictionary says) is named with that
+// size, bytes that do not decode as a picture that cannot be read.
+TEST_F(PdfPageParserTest, EncodedImagesDecodeOrAreDroppedAndTold) {
   const std::vector<uint8_t> jpeg = lwtest::MakeJpeg(16, 8);
   const std::vector<uint8_t> junk(64, 0x5A);
+  std::vector<uint8_t> huge = jpeg;  // the frame header claims 16,384 x 16,384
+  for (size_t i = 2; i + 9 < huge.size(); ++i)
+    if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {
+      huge[i + 5] = huge[i + 7] = 0x40;
+      huge[i + 6] = huge[i + 8] = 0;
+      break;
+    }
+  ASSERT_NE(huge, jpeg);
   struct Case {
+    const char* name;
     const std::vector<uint8_t>* bytes;
     int w, h;  // as the record gives them
     int objects;
-  } cases[] = {{&jpeg, 16, 8, 1}, {&jpeg, 0, 0, 1}, {&junk, 16, 8, 0}};
+    std::wstring told;
+  } cases[] = {{"jpeg", &jpeg, 16, 8, 1, L""},
+               {"jpeg without a size in the record", &jpeg, 0, 0, 1, L""},
+               {"junk", &junk, 16, 8, 0, L"Page 2: a picture that cannot be read was left out"},
+               {"jpeg header past the budget", &huge, 16, 8, 0,
+                L"Page 2: an image of 16,384 x 16,384 pixels was left out"}};
+  parser->SetPageNumber(2);
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     page->Clear();
     PdfImageRecord image{kPdfImageEncoded, {160, 0, 0, 80, 72, 500}, c.w, c.h, 0,
                          static_cast<int32_t>(c.bytes->size()), c.bytes->data()};
     parser->OnImageObject(&image);
-    ASSERT_EQ(Count(), c.objects) << c.w;
+    parser->OnImageObject(&image);  // drawn twice, told once
+    EXPECT_EQ(Quirebook::ComposeDroppedItemsMessage(doc.TakeDroppedItems()), c.told);
+    ASSERT_EQ(Count(), 2 * c.objects);
     if (!c.objects) continue;
     auto* shape = dynamic_cast<CCustomPathObj*>(Obj(0));
     ASSERT_NE(shape, nullptr);

@@ -8,8 +8,8 @@
 # checked; the same package, with the player the build installed, is served by the program's
 # Preview server (it must play) and opened from disk (it must say that it has to be served). A book
 # of 300 pages is opened the same way (book.mjs: spread, first click, End within 2 s, a dragged
-# leaf, counter, the first press in fresh books, no warning). Last,
-# page movies of shapes, pictures, texts and imported pages (one A4) are measured against the
+# leaf, counter, the first press in fresh books, no warning). Last, page movies of shapes,
+# pictures, texts and imported pages (one A4, one of an odd size) are measured against the
 # program's own drawing of their pages, in place to the pixel (pagemovies.mjs states the bounds).
 # Usage: scripts/swf-check/run.sh <build-dir>
 set -euo pipefail

@@ -2,9 +2,9 @@
 // Chromium), each beside the program's own drawing of its page at the same size (PPM), so the
 // script can measure how far the player's picture is from the editor's. Pages: shapes with each
 // fill, pictures, a group and a video clip; texts in system and embedded fonts, bold, italic and
-// coloured; imported PDF pages, one of them A4; and a small page of text drawn at 400 % to show
-// that text stays vector. Runs only when
-// LEAFWRIGHT_PAGEMOVIE_CHECK_DIR names the folder to write.
+// coloured; imported PDF pages, one of them A4 and one of an odd size; and a small page of text
+// drawn at 400 % to show that text stays vector. Runs only when LEAFWRIGHT_PAGEMOVIE_CHECK_DIR
+// names the folder to write.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -249,15 +249,22 @@ TEST(PageMoviesBrowserCheck, WriteForTheBrowserCheck) {
   WritePage(doc, 1, dir, "texts", {1, 2});
 
   // Imported pages: running text in embedded subsets, cairo's sampler (text, paths, a shading and
-  // an image), and an A4 page (595.28 x 841.89 points) of crisp edges on whole points, which a
-  // page drawn half a pixel off its place shows.
-  lwtest::PdfBuilder a4;
+  // an image), an A4 page (595.28 x 841.89 points) and a page of an odd size (500.5 x 700.4
+  // points), both of crisp edges on whole points from their top left corner, which a page drawn
+  // half a pixel off its place shows.
+  lwtest::PdfBuilder a4, odd;
   const std::vector<uint8_t> a4Pdf = a4.FinishPages(
       {"0 0 0 rg 100 441.89 200 200 re f 0.8 0.1 0.1 rg 350 141.89 150 300 re f "
        "0 0 0.8 rg 40 781.89 515 20 re f 0 0.5 0 RG 4 w 60 81.89 m 500 81.89 l S"},
       "<< >>", {"[0 0 595.276 841.89]"});
-  const std::pair<const char*, std::vector<uint8_t>> imports[] = {
-      {"columns", lwtest::MakeColumnsPdf(1, 2).bytes}, {"sampler", lwtest::MakeCairoPdf(1)}, {"a4", a4Pdf}};
+  const std::vector<uint8_t> oddPdf = odd.FinishPages(
+      {"0 0 0 rg 100 300.4 200 200 re f 0.8 0.1 0.1 rg 320 100.4 150 300 re f "
+       "0 0 0.8 rg 40 660.4 420 20 re f 0 0.5 0 RG 4 w 60 60.4 m 440 60.4 l S"},
+      "<< >>", {"[0 0 500.5 700.4]"});
+  const std::pair<const char*, std::vector<uint8_t>> imports[] = {{"columns", lwtest::MakeColumnsPdf(1, 2).bytes},
+                                                                   {"sampler", lwtest::MakeCairoPdf(1)},
+                                                                   {"a4", a4Pdf},
+                                                                   {"odd-size", oddPdf}};
   for (const auto& [name, bytes] : imports) {
     const std::string pdf = dir + "/" + name + ".pdf";
     lwtest::WriteFileBytes(pdf, bytes);

@@ -1,6 +1,6 @@
 // Picture files written byte by byte for the picture decoders' tests and fuzz seeds: Photoshop
-// files in every colour mode, and small Windows metafiles and enhanced metafiles that draw a red
-// rectangle over their left half.
+// files in every colour mode, small Windows metafiles and enhanced metafiles that draw a red
+// rectangle over their left half, and decompression bombs.
 #pragma once
 
 #include <cstdint>
@@ -36,5 +36,12 @@ std::vector<uint8_t> MakeWmf(bool placeable);
 // An enhanced metafile whose frame is 1 x 0.5 inch, recorded for a device of `dpi` dots per
 // inch, whose left half is a red rectangle without outline.
 std::vector<uint8_t> MakeEmf(uint32_t dpi);
+
+// Bombs: w x h zero pixels whose data is all there, packed about 1,000 to 1 - a grey PNG
+// (deflate), a grey TIFF in one deflated strip, and a GIF with a screen of sw x sh and one frame
+// of fw x fh at (fx, fy) whose LZW codes are each the longest run of zeros known.
+std::vector<uint8_t> PngBomb(uint32_t w, uint32_t h);
+std::vector<uint8_t> TiffBomb(uint32_t w, uint32_t h);
+std::vector<uint8_t> GifBomb(uint32_t sw, uint32_t sh, uint32_t fx, uint32_t fy, uint32_t fw, uint32_t fh);
 
 }  // namespace lwtest

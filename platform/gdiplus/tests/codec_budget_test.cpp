@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include "CodecTestKit.h"
+#include "PictureFiles.h"
 
 #include <algorithm>
 #include <fstream>
@@ -21,153 +22,9 @@ using namespace Gdiplus;
 namespace {
 
 using namespace codectest;
-
-// A zlib stream of `count` zero bytes, deflated as a run-length bomb (about 1,000 to 1).
-Bytes ZeroDeflate(uint64_t count) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15, 9, Z_RLE), Z_OK);
-  static const Bytes zeros(1 << 20, 0);
-  Bytes out, chunk(1 << 16);
-  uint64_t left = count;
-  int flush = Z_NO_FLUSH;
-  do {
-    if (z.avail_in == 0 && flush == Z_NO_FLUSH) {
-      const auto n = static_cast<uInt>(std::min<uint64_t>(left, zeros.size()));
-      z.next_in = const_cast<Bytef*>(zeros.data());
-      z.avail_in = n;
-      left -= n;
-      if (left == 0) flush = Z_FINISH;
-    }
-    z.next_out = chunk.data();
-    z.avail_out = static_cast<uInt>(chunk.size());
-    const int rc = deflate(&z, flush);
-    out.insert(out.end(), chunk.begin(), chunk.end() - z.avail_out);
-    if (rc == Z_STREAM_END) break;
-  } while (true);
-  deflateEnd(&z);
-  return out;
-}
-
-void PngChunk(Bytes& b, const char* type, const Bytes& data) {
-  Be32(b, static_cast<uint32_t>(data.size()));
-  const size_t start = b.size();
-  b.insert(b.end(), type, type + 4);
-  b.insert(b.end(), data.begin(), data.end());
-  Be32(b, static_cast<uint32_t>(crc32(0, b.data() + start, static_cast<uInt>(b.size() - start))));
-}
-
-// A grey PNG of w x h zero pixels whose data is all there.
-Bytes PngBomb(uint32_t w, uint32_t h) {
-  Bytes b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  Bytes ihdr;
-  Be32(ihdr, w);
-  Be32(ihdr, h);
-  ihdr.insert(ihdr.end(), {8, 0, 0, 0, 0});  // 8-bit grey
-  PngChunk(b, "IHDR", ihdr);
-  PngChunk(b, "IDAT", ZeroDeflate(uint64_t(h) * (w + 1)));
-  PngChunk(b, "IEND", {});
-  return b;
-}
-
-// A grey TIFF of w x h zero pixels in one deflated strip.
-Bytes TiffBomb(uint32_t w, uint32_t h) {
-  const Bytes strip = ZeroDeflate(uint64_t(w) * h);
-  Bytes b = {'I', 'I', 42, 0};
-  Le32(b, 8);
-  Le16(b, 8);
-  auto entry = [&](uint32_t tag, uint32_t type, uint32_t value) {
-    Le16(b, tag);
-    Le16(b, type);
-    Le32(b, 1);
-    Le32(b, value);
-  };
-  const uint32_t data = 8 + 2 + 8 * 12 + 4;
-  entry(256, 4, w);
-  entry(257, 4, h);
-  entry(258, 3, 8);
-  entry(259, 3, 8);  // deflate
-  entry(262, 3, 1);  // black is zero
-  entry(273, 4, data);
-  entry(278, 4, h);
-  entry(279, 4, static_cast<uint32_t>(strip.size()));
-  Le32(b, 0);
-  b.insert(b.end(), strip.begin(), strip.end());
-  return b;
-}
-
-// The LZW codes (minimum code size 2) of `count` zero pixels, written as a GIF encoder writes
-// them: each code the longest run of zeros known, the table cleared when it is full.
-Bytes ZeroLzw(uint64_t count) {
-  Bytes out;
-  uint32_t acc = 0;
-  int bits = 0;
-  int width = 3, next = 6, limit = 8;
-  auto put = [&](int code) {
-    acc |= uint32_t(code) << bits;
-    bits += width;
-    while (bits >= 8) {
-      out.push_back(BYTE(acc));
-      acc >>= 8;
-      bits -= 8;
-    }
-    if (next >= limit && code <= 4095 && width < 12) limit = 1 << ++width;
-  };
-  auto reset = [&]() {
-    width = 3;
-    next = 6;
-    limit = 8;
-  };
-  put(4);
-  uint64_t left = count;
-  int known = 1;  // the longest run with a code: 1 is code 0, n > 1 is code 6 + n - 2
-  auto take = [&]() {
-    const auto n = static_cast<int>(std::min<uint64_t>(left, uint64_t(known)));
-    left -= uint64_t(n);
-    return n;
-  };
-  int run = take();
-  while (left > 0) {
-    put(run == 1 ? 0 : 6 + run - 2);
-    if (next >= 4095) {
-      put(4);
-      reset();
-      known = 1;
-    } else {
-      ++next;
-      ++known;
-    }
-    run = take();
-  }
-  put(run == 1 ? 0 : 6 + run - 2);
-  put(5);
-  if (bits > 0) out.push_back(BYTE(acc));
-  return out;
-}
-
-// A GIF with a screen of sw x sh and one frame of fw x fh at (fx, fy) whose pixels are all zero.
-Bytes GifBomb(uint32_t sw, uint32_t sh, uint32_t fx, uint32_t fy, uint32_t fw, uint32_t fh) {
-  Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
-  Le16(b, sw);
-  Le16(b, sh);
-  b.insert(b.end(), {0x81, 0, 0});  // a global table of 4 colours
-  b.insert(b.end(), {0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 0, 255});
-  b.push_back(0x2C);
-  Le16(b, fx);
-  Le16(b, fy);
-  Le16(b, fw);
-  Le16(b, fh);
-  b.push_back(0);
-  b.push_back(2);
-  const Bytes codes = ZeroLzw(uint64_t(fw) * fh);
-  for (size_t at = 0; at < codes.size(); at += 255) {
-    const size_t n = std::min<size_t>(255, codes.size() - at);
-    b.push_back(BYTE(n));
-    b.insert(b.end(), codes.begin() + static_cast<std::ptrdiff_t>(at), codes.begin() + static_cast<std::ptrdiff_t>(at + n));
-  }
-  b.push_back(0);
-  b.push_back(0x3B);
-  return b;
-}
+using lwtest::GifBomb;
+using lwtest::PngBomb;
+using lwtest::TiffBomb;
 
 // The process's peak resident size in kilobytes, and a fresh start for it.
 long PeakKb() {

@@ -31,6 +31,7 @@ TEST(PagesieveBudget, SpendingWithoutBoundIsCutAndTold) {
     std::string resources;
     size_t pathsAtLeast;  // the squares drawn before (and after, where the page goes on)
     int32_t told = kPdfPageSimplified;
+    std::string function = "";  // the dictionary of the function stream FUNCTION stands for
   };
   std::vector<Case> cases;
   {
@@ -47,19 +48,21 @@ TEST(PagesieveBudget, SpendingWithoutBoundIsCutAndTold) {
   }
   {
     // A shading whose sampled function declares 65,536 x 65,536 samples of 3 values.
-    cases.push_back({"sampled function of 2^32 samples", Around("/Sh1 sh"),
-                     "<< /Shading << /Sh1 << /ShadingType 1 /ColorSpace /DeviceRGB /Domain [0 1 0 1] /Function "
-                     "FUNCTION 0 R >> >> >>",
-                     2, kPdfPartUnreadable});
+    const std::string shading =
+        "<< /Shading << /Sh1 << /ShadingType 1 /ColorSpace /DeviceRGB /Domain [0 1 0 1] /Function FUNCTION 0 R >> >> >>";
+    const std::string samples = "/Domain [0 1 0 1] /Range [0 1 0 1 0 1] /Size [65536 65536] /BitsPerSample 8";
+    cases.push_back({"sampled function of 2^32 samples", Around("/Sh1 sh"), shading, 2, kPdfPartUnreadable,
+                     "/FunctionType 0 " + samples});
+    // A function without a type is read as sampled (type 0).
+    cases.push_back({"sampled function of 2^32 samples without its type", Around("/Sh1 sh"), shading, 2,
+                     kPdfPartUnreadable, samples});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     lwtest::PdfBuilder b;
     std::string resources = c.resources;
     if (const size_t at = resources.find("FUNCTION"); at != std::string::npos)
-      resources.replace(at, 8, std::to_string(b.AddStream("/FunctionType 0 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] "
-                                                          "/Size [65536 65536] /BitsPerSample 8",
-                                                          std::string("abcd"))));
+      resources.replace(at, 8, std::to_string(b.AddStream(c.function, std::string("abcd"))));
     const auto pdf = b.FinishPages({c.content}, resources);
     lwtest::TempDir dir;
     auto engine = OpenBytes(dir, pdf);
@@ -135,3 +138,55 @@ TEST(PagesieveBudget, ADamagedImageIsLeftOutAndMissingPagesAreNotCounted) {
   EXPECT_TRUE(claimed->parse_pdf_page(3, &last));
 }
 
+
+// A file cut short (a download stopped halfway): MuPDF repairs it and draws what is there, a page
+// whose content stream is cut or missing as less or nothing at all. Those pages are told; the
+// pages before the cut, and the whole file, tell nothing.
+TEST(PagesieveBudget, PagesOfAFileCutShortAreTold) {
+  // Page objects first, then the content streams, each 50 squares, page 3's last in the file.
+  lwtest::PdfBuilder b;
+  const int catalog = b.Reserve(), tree = b.Reserve();
+  const int pages[3] = {b.Reserve(), b.Reserve(), b.Reserve()};
+  std::string squares;
+  for (int i = 0; i < 50; ++i) squares += "0 0 1 rg " + std::to_string(5 + 10 * i) + " 5 8 8 re f\n";
+  int contents[3];
+  for (int& c : contents) c = b.AddStream("", squares);
+  b.Set(catalog, "<< /Type /Catalog /Pages " + std::to_string(tree) + " 0 R >>");
+  b.Set(tree, "<< /Type /Pages /Count 3 /Kids [" + std::to_string(pages[0]) + " 0 R " + std::to_string(pages[1]) +
+                  " 0 R " + std::to_string(pages[2]) + " 0 R] >>");
+  for (int i = 0; i < 3; ++i)
+    b.Set(pages[i], "<< /Type /Page /Parent " + std::to_string(tree) + " 0 R /MediaBox [0 0 612 792] /Contents " +
+                        std::to_string(contents[i]) + " 0 R /Resources << >> >>");
+  const std::vector<uint8_t> whole = b.Finish(catalog);
+  const std::string text(whole.begin(), whole.end());
+  const auto at = [&](int object) {
+    const size_t p = text.find("\n" + std::to_string(object) + " 0 obj");
+    EXPECT_NE(p, std::string::npos);
+    return p + 1;
+  };
+  const struct {
+    const char* name;
+    size_t length;
+    std::vector<bool> told;  // pages 1 to 3
+  } cases[] = {
+      {"the whole file", whole.size(), {false, false, false}},
+      {"cut before the cross-reference table", text.rfind("xref"), {false, false, false}},
+      {"cut in page 3's content", at(contents[2]) + 300, {false, false, true}},
+      {"cut before page 3's content", at(contents[2]), {false, false, true}},
+      {"cut in page 2's content", at(contents[1]) + 300, {false, true, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    lwtest::TempDir dir;
+    auto engine = OpenBytes(dir, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(c.length)));
+    ASSERT_EQ(engine->Get_Pages_Counts(), 3);
+    for (int page = 1; page <= 3; ++page) {
+      SCOPED_TRACE(page);
+      RecordingParser rec;
+      EXPECT_TRUE(engine->parse_pdf_page(page, &rec));
+      if (!c.told[page - 1]) EXPECT_EQ(rec.paths.size(), 50u);
+      EXPECT_EQ(Kinds(engine->last_page_omissions()),
+                c.told[page - 1] ? std::vector<int32_t>{kPdfPartUnreadable} : std::vector<int32_t>{});
+    }
+  }
+}

@@ -38,6 +38,11 @@ std::string Html(std::wstring_view text) {
   return out;
 }
 
+// A prompt as a sentence: with a full stop unless it ends in one already.
+std::wstring Sentence(const std::wstring& s) {
+  return !s.empty() && (s.back() == L'.' || s.back() == L'!' || s.back() == L'?') ? s : s + L".";
+}
+
 std::wstring StripMnemonic(const std::wstring& s) {
   std::wstring out;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -216,7 +221,7 @@ class BookWriter {
 
   void WriteFilePage() {
     std::vector<UINT> ids = BackstageCommandsBeforeTabs();
-    std::string body = "<p>" + Html(HelpStringsOf(ID_FILE_BUTTON).prompt) + ".</p>\n" + CommandTable(ids);
+    std::string body = "<p>" + Html(Sentence(HelpStringsOf(ID_FILE_BUTTON).prompt)) + "</p>\n" + CommandTable(ids);
     body += "<p>Its pages: <b>" + Html(HelpStringsOf(IDS_TAB_RECENT).caption) + "</b> (" +
             Html(HelpStringsOf(IDS_TAB_RECENT).prompt) + ") and <b>" + Html(HelpStringsOf(IDS_TAB_PRINT).caption) +
             "</b> (" + Html(HelpStringsOf(IDS_TAB_PRINT).prompt) + ").</p>\n";
@@ -260,7 +265,7 @@ class BookWriter {
     m_written.insert(page);
     const HelpStrings s = Strings(id);
     std::string body;
-    if (!s.prompt.empty()) body += "<p>" + Html(s.prompt) + ".</p>\n";
+    if (!s.prompt.empty()) body += "<p>" + Html(Sentence(s.prompt)) + "</p>\n";
     body += "<table border=\"0\" cellpadding=\"4\">\n";
     const CString keys = CommandShortcut(id);
     body += "<tr><td valign=\"top\"><b>Shortcut</b></td><td>" +

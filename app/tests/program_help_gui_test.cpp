@@ -16,6 +16,9 @@
 #include <QorpControls.h>
 #include <QorpRibbon.h>
 
+#include <winfile.h>
+
+#include "HelpBook.h"
 #include "LeafwrightApp.h"
 #include "LeafwrightDoc.h"
 #include "LeafwrightView.h"
@@ -88,8 +91,10 @@ class CScriptedApp : public CLeafwrightApp {
   }
 
   void Start() {
-    // The test program is not the installed one: its book is the one the build wrote beside the
-    // program (finding it there is the book test's).
+    // The program looked for its book beside itself first; this test program has none beside it
+    // and takes the one the build wrote beside the program.
+    Check(m_strHelpFilePath == CString(lw::Utf8ToWide(FindHelpBook(lw::NativePath(lw::ProgramFolder())).string()).c_str()),
+          "start-up looks for the help book beside the program");
     m_strHelpFilePath = lw::Utf8ToWide(LW_HELP_BOOK).c_str();
     // The help commands show enabled: the frame answers them.
     for (UINT id : {ID_HELP_CMD, ID_CONTEXT_HELP_CMD, ID_HELP_FINDER_CMD, ID_DEFAULT_HELP_CMD}) {

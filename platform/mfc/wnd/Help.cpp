@@ -57,8 +57,8 @@ wxHtmlHelpController* Controller(const CString& strBook) {
   (void)archives;
   const wxString path = wxString(strBook.GetString());
   bool loaded = false;
-  // A dialog (not a frame), so that the dialog skin of the current theme reaches it.
-  // Contents, index and search; no bookmarks (nothing keeps them) and no printing of pages.
+  // A modeless dialog with a Close button; contents, index and search; no bookmarks (nothing
+  // keeps them) and no printing of pages.
   auto controller =
       std::make_unique<wxHtmlHelpController>(wxHF_TOOLBAR | wxHF_CONTENTS | wxHF_INDEX | wxHF_SEARCH | wxHF_DIALOG);
   controller->SetTitleFormat(L"%s");

@@ -7,7 +7,11 @@
 #include <gdiplus/gdiplus.h>
 #include <QorpRecentFileList.h>
 
+#include <lwstr.h>
+#include <winfile.h>
+
 #include "AboutDlg.h"
+#include "HelpBook.h"
 #include "LeafwrightView.h"
 #include "MainFrame.h"
 #include "MyDocManager.h"
@@ -154,6 +158,8 @@ BOOL CLeafwrightApp::InitInstance() {
   // Settings under <config>/Norvane/, recent files among them.
   SetRegistryKey(L"Norvane");
   LoadStdProfileSettings(0);
+  // The help book: help/ beside the program, else where the installation put it.
+  m_strHelpFilePath = lw::Utf8ToWide(FindHelpBook(lw::NativePath(lw::ProgramFolder())).string()).c_str();
   CQORPRecentFileList recent(0, L"Recent File List", L"File%d", 16, 30);
   recent.ReadList();
 

@@ -9,6 +9,7 @@
 #include <QorpPaintManager.h>
 
 #include "LeafwrightView.h"
+#include "RibbonLayout.h"
 #include "ShellIds.h"
 #include "ZoomPane.h"
 
@@ -21,15 +22,6 @@ const std::map<UINT, const wchar_t*> kCommandStrings = {
     {ID_GOTO_PREVIOUS_PAGE, L"View Previous Page\nPrevious Page"},
     {ID_GOTO_NEXT_PAGE, L"View Next Page\nNext Page"},
     {ID_GOTO_LAST_PAGE, L"View Last Page\nLast Page"},
-};
-
-// The keys of the main window (accelerator table 128).
-const ACCEL kAccelerators[] = {
-    {FVIRTKEY | FCONTROL, 'C', 57634}, {FVIRTKEY | FCONTROL, 'X', 57635}, {FVIRTKEY | FCONTROL, 'V', 57637},
-    {FVIRTKEY | FCONTROL, 'Z', 57643}, {FVIRTKEY | FCONTROL, 'Y', 57644}, {FVIRTKEY | FCONTROL, 'N', 57600},
-    {FVIRTKEY | FCONTROL, 'O', 57601}, {FVIRTKEY | FCONTROL, 'S', 57603}, {FVIRTKEY | FCONTROL, 'P', 57607},
-    {FVIRTKEY, VK_F1, 57670},          {FVIRTKEY | FSHIFT, VK_F1, 57669}, {FVIRTKEY, VK_F6, 57680},
-    {FVIRTKEY | FSHIFT, VK_F6, 57681},
 };
 
 }  // namespace
@@ -50,6 +42,11 @@ BEGIN_MESSAGE_MAP(CMainFrame, CQORPFrameWnd)
   ON_COMMAND(ID_VIEW_THUMBNAIL, &CMainFrame::OnViewThumbnail)
   ON_UPDATE_COMMAND_UI(ID_VIEW_THUMBNAIL, &CMainFrame::OnUpdateViewThumbnail)
   ON_NOTIFY(QORP_CN_SLIDER, ID_INDICATOR_ZOOM_SLIDER, &CMainFrame::OnZoomSliderNotify)
+  // Help: the framework's handlers (Help Topics, F1, Shift+F1, default help).
+  ON_COMMAND(ID_HELP_FINDER_CMD, &CFrameWnd::OnHelpFinder)
+  ON_COMMAND(ID_HELP_CMD, &CFrameWnd::OnHelp)
+  ON_COMMAND(ID_CONTEXT_HELP_CMD, &CFrameWnd::OnContextHelp)
+  ON_COMMAND(ID_DEFAULT_HELP_CMD, &CFrameWnd::OnHelpFinder)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -64,7 +61,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (!CreateStatusBar()) return -1;
   if (!CreateRibbonBar()) return -1;
   if (!CreateBackstage()) return -1;
-  lwmfc::RegisterAcceleratorTable(IDR_MAINFRAME, kAccelerators, static_cast<int>(std::size(kAccelerators)));
+  const std::vector<ACCEL>& keys = MainFrameAccelerators();
+  lwmfc::RegisterAcceleratorTable(IDR_MAINFRAME, keys.data(), static_cast<int>(keys.size()));
   LoadAccelTable(IDR_MAINFRAME);
   RecalcLayout();
   OnSwitchTheme(static_cast<UINT>(GetCurrentTheme()));

@@ -234,6 +234,11 @@ const std::vector<CommandRoute>& RibbonCommandRoutes() {
         {ID_ADD_STAMP, T::Frame, nullptr},  // does nothing: the stamps are in its list
         {ID_VIEW_THUMBNAIL, T::Frame, nullptr},
         {ID_VIEW_STATUS_BAR, T::Frame, nullptr},
+        // Help: F1, Shift+F1, Help Topics and Default Help, the framework's handlers.
+        {ID_HELP_CMD, T::Frame, nullptr},
+        {ID_CONTEXT_HELP_CMD, T::Frame, nullptr},
+        {ID_HELP_FINDER_CMD, T::Frame, nullptr},
+        {ID_DEFAULT_HELP_CMD, T::Frame, nullptr},
         // The application.
         {ID_FILE_NEW, T::App, nullptr},
         {ID_FILE_OPEN, T::App, nullptr},
@@ -270,11 +275,7 @@ const std::vector<CommandRoute>& RibbonCommandRoutes() {
         {ID_APP_OPTIONS, T::NoHandler, nullptr},
         {ID_EDIT_PASTE_SPECIAL, T::NoHandler, nullptr},
         {QORP_ID_POPUPCOLOR_AUTOMATIC, T::NoHandler, nullptr},
-        // The keys F1, Shift+F1, F6 and Shift+F6 and the other help commands.
-        {ID_HELP_CMD, T::NoHandler, nullptr},
-        {ID_CONTEXT_HELP_CMD, T::NoHandler, nullptr},
-        {ID_HELP_FINDER_CMD, T::NoHandler, nullptr},
-        {ID_DEFAULT_HELP_CMD, T::NoHandler, nullptr},
+        // The keys F6 and Shift+F6.
         {ID_NEXT_PANE_CMD, T::NoHandler, nullptr},
         {ID_PREV_PANE_CMD, T::NoHandler, nullptr},
         // A drop-down that only opens its list (of page commands).
@@ -346,6 +347,40 @@ std::vector<UINT> RibbonCommandIds() {
   for (UINT id : BackstageCommandsBeforeTabs()) add(id);
   for (UINT id : BackstageCommandsAfterTabs()) add(id);
   return out;
+}
+
+const std::vector<ACCEL>& MainFrameAccelerators() {
+  static const std::vector<ACCEL> keys = {
+      {FVIRTKEY | FCONTROL, 'C', 57634}, {FVIRTKEY | FCONTROL, 'X', 57635}, {FVIRTKEY | FCONTROL, 'V', 57637},
+      {FVIRTKEY | FCONTROL, 'Z', 57643}, {FVIRTKEY | FCONTROL, 'Y', 57644}, {FVIRTKEY | FCONTROL, 'N', 57600},
+      {FVIRTKEY | FCONTROL, 'O', 57601}, {FVIRTKEY | FCONTROL, 'S', 57603}, {FVIRTKEY | FCONTROL, 'P', 57607},
+      {FVIRTKEY, VK_F1, 57670},          {FVIRTKEY | FSHIFT, VK_F1, 57669}, {FVIRTKEY, VK_F6, 57680},
+      {FVIRTKEY | FSHIFT, VK_F6, 57681},
+  };
+  return keys;
+}
+
+CString AcceleratorText(const ACCEL& accel) {
+  CString text;
+  if (accel.fVirt & FCONTROL) text += L"Ctrl+";
+  if (accel.fVirt & FSHIFT) text += L"Shift+";
+  if (accel.fVirt & FALT) text += L"Alt+";
+  CString key;
+  if (accel.key >= VK_F1 && accel.key <= VK_F1 + 23)
+    key.Format(L"F%d", accel.key - VK_F1 + 1);
+  else
+    key.Format(L"%c", static_cast<wchar_t>(accel.key));
+  return text + key;
+}
+
+CString CommandShortcut(UINT nId) {
+  CString keys;
+  for (const ACCEL& a : MainFrameAccelerators())
+    if (a.cmd == nId) {
+      if (!keys.IsEmpty()) keys += L", ";
+      keys += AcceleratorText(a);
+    }
+  return keys;
 }
 
 namespace {

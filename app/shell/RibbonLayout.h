@@ -87,6 +87,13 @@ const CommandRoute* FindCommandRoute(UINT nId);
 // once, in order of first appearance; labels (id 0) left out.
 std::vector<UINT> RibbonCommandIds();
 
+// The main window's keys (accelerator table 128), in order.
+const std::vector<ACCEL>& MainFrameAccelerators();
+// A key as the help names it: "Ctrl+C", "Shift+F1".
+CString AcceleratorText(const ACCEL& accel);
+// The keys of a command, joined by ", "; empty when it has none.
+CString CommandShortcut(UINT nId);
+
 // The string-table entry of a ribbon id ("description\ncaption", "description\ncaption\nlabel"
 // for edits, "\ncaption" for tabs and groups); false for an id without one.
 bool LoadRibbonString(UINT nId, CString& strEntry);

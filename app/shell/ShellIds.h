@@ -25,8 +25,9 @@ inline constexpr UINT IDC_PAGE_INDEX_COMBO = 386;
 // resource.h.)
 inline constexpr UINT ID_EDIT_PASTE_SPECIAL = 57639;
 
-// Commands of the keys and of the application that nothing carries out here: there is no help
-// file to show, no split pane to move to, and printer and paper are chosen on the Print page.
+// Commands of the keys and of the application: printer and paper (Print Setup), the help
+// (the frame's help handlers: Help Topics, context help, help, default help), and the panes, to
+// which nothing moves here (there is no split pane).
 inline constexpr UINT ID_FILE_PRINT_SETUP_CMD = 57606;
 inline constexpr UINT ID_HELP_FINDER_CMD = 57667;
 inline constexpr UINT ID_CONTEXT_HELP_CMD = 57669;

@@ -230,8 +230,7 @@ TEST(RibbonRouting, CommandsWithoutAHandlerShowDisabledAndDoNothing) {
       {ID_FONT_FACE, -1}, {ID_FONT_SIZE, -1}, {ID_CHARACTER_SPACING, -1}, {ID_HORIZONTAL_SHIFT, -1}, {ID_MORE_FILL_COLORS, -1},
       {ID_PAGE_REVERSE, 0},  // a list of page commands: none is answered without a document
       {ID_PAGE_CROP, 0},  {ID_VIEW_BOOKMARK, 0}, {ID_APP_OPTIONS, 0}, {ID_EDIT_PASTE_SPECIAL, 0},  // no handler
-      {ID_HELP_CMD, 0},   {ID_CONTEXT_HELP_CMD, 0}, {ID_NEXT_PANE_CMD, 0}, {ID_PREV_PANE_CMD, 0},  // keys
-      {ID_HELP_FINDER_CMD, 0}, {ID_DEFAULT_HELP_CMD, 0},
+      {ID_NEXT_PANE_CMD, 0}, {ID_PREV_PANE_CMD, 0},  // keys
       {ID_ADD_STAMP, -1},  // answered by the frame (it does nothing itself)
       {ID_GOTO_NEXT_PAGE, -1},  // not a ribbon command: left to the routing
   };
@@ -253,6 +252,22 @@ TEST(RibbonRouting, CommandsWithoutAHandlerShowDisabledAndDoNothing) {
   EXPECT_EQ(all.enabled, -1) << "a command with a handler is left to its own rule";
   EXPECT_TRUE(answered.OnCmdMsg(ID_PAGE_REVERSE_ALL, static_cast<int>(CN_COMMAND), nullptr, nullptr));
   EXPECT_EQ(answered.calls, 1);
+}
+
+TEST(RibbonRouting, HelpCommandsGoToTheFramesHelpHandlers) {
+  // Help Topics, F1, Shift+F1 and default help: the frame answers them, so they show enabled.
+  CMainFrame frame;
+  for (UINT id : {ID_HELP_FINDER_CMD, ID_HELP_CMD, ID_CONTEXT_HELP_CMD, ID_DEFAULT_HELP_CMD}) {
+    SCOPED_TRACE(id);
+    ASSERT_NE(FindCommandRoute(id), nullptr);
+    EXPECT_EQ(FindCommandRoute(id)->target, CommandTarget::Frame);
+    RecordingCmdUI ui(id);
+    frame.OnCmdMsg(id, static_cast<int>(CN_UPDATE_COMMAND_UI), &ui, nullptr);
+    EXPECT_EQ(ui.enabled, -1) << "not held disabled";
+    AFX_CMDHANDLERINFO info{nullptr, nullptr};
+    EXPECT_TRUE(frame.OnCmdMsg(id, static_cast<int>(CN_COMMAND), nullptr, &info));
+    EXPECT_EQ(info.pTarget, &frame);
+  }
 }
 
 }  // namespace

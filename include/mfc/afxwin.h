@@ -49,8 +49,15 @@ class wxCursor;
 #define ID_EDIT_PASTE 0xE125
 #define ID_EDIT_UNDO 0xE12B
 #define ID_EDIT_REDO 0xE12C
+#define ID_HELP_INDEX 0xE142
+#define ID_HELP_FINDER 0xE143
+#define ID_HELP_USING 0xE144
 #define ID_CONTEXT_HELP 0xE145
 #define ID_HELP 0xE146
+#define ID_DEFAULT_HELP 0xE147
+// Help contexts: a command's is HID_BASE_COMMAND + its id, a resource's HID_BASE_RESOURCE + its id.
+#define HID_BASE_COMMAND 0x00010000UL
+#define HID_BASE_RESOURCE 0x00020000UL
 #define ID_NEXT_PANE 0xE150
 #define ID_PREV_PANE 0xE151
 // Ids of a frame's control bars: laid out along the frame's edges by RecalcLayout.
@@ -748,8 +755,27 @@ class CFrameWnd : public CWnd {
   DECLARE_MESSAGE_MAP()
   CView* m_pViewActive;
 
+ public:
+  // Help (Help.cpp). A derived frame routes the help commands to these in its map.
+  // F1 (ID_HELP): the application's help contents; nothing while in context-help mode.
+  afx_msg void OnHelp();
+  // Help Topics and Default Help (ID_HELP_FINDER, ID_DEFAULT_HELP): the help contents.
+  afx_msg void OnHelpFinder();
+  // Shift+F1 (ID_CONTEXT_HELP): context-help mode. The pointer becomes a question mark over
+  // the program's windows; the next left click in the frame opens the help entry of what lies
+  // under it (WinHelp with its help context, the contents where it has none) and carries out
+  // nothing else; Escape, a right click or leaving the frame ends the mode without help.
+  afx_msg void OnContextHelp();
+  BOOL IsInHelpMode() const { return m_bHelpMode; }
+  void ExitHelpMode();
+  // The help context of a screen point of the frame: WM_HELPHITTEST (lParam the point in the
+  // window's client coordinates) asked of the window under the point, then of its parents up
+  // to the frame; the first non-zero answer, 0 for none.
+  DWORD_PTR HelpContextAt(CPoint ptScreen);
+
  private:
   std::vector<std::pair<PFN_UPDATEPASS, void*>> m_updatePasses;
+  BOOL m_bHelpMode = FALSE;
 };
 
 class CView : public CWnd {
@@ -979,6 +1005,18 @@ class CWinApp : public CWinThread {
   // Opens recent file nID - ID_FILE_MRU_FILE1; a file that fails to open leaves the list.
   afx_msg BOOL OnOpenRecentFile(UINT nID);
 
+  // Help (Help.cpp): the program's help book at m_strHelpFilePath - an .hhp project with its
+  // contents (.hhc), index (.hhk) and pages, or a zip of them - in the toolkit's help window.
+  // nCmd HELP_CONTEXT shows the entry whose contents item carries the id dwData (the contents
+  // when no entry does), HELP_FINDER and HELP_CONTENTS the contents, HELP_INDEX the index, and
+  // HELP_QUIT closes the window. A book that cannot be read is reported in a message box.
+  virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
+  afx_msg void OnHelp();        // the contents
+  afx_msg void OnHelpFinder();  // the contents
+  afx_msg void OnHelpIndex();   // the index
+  // MFC's m_pszHelpFilePath; empty: no book.
+  CString m_strHelpFilePath;
+
   const wchar_t* m_pszAppName;
   CString m_strRegistryKey;
   CString m_strProfileName;
@@ -1037,6 +1075,17 @@ void StopMessageDispatch();
 // Registers an accelerator table under a resource id (LoadAcceleratorsW, LoadAccelTable); the
 // entries are copied. A later registration under the same id replaces the table for later loads.
 void RegisterAcceleratorTable(UINT nIDResource, const ACCEL* pAccel, int nCount);
+
+// The help window as a test sees it: whether it is shown, the file name of the page it shows
+// ("" when none), the entries of its contents tree, and the screen rectangles of the window,
+// the page and the contents tree.
+struct HelpWindowInfo {
+  BOOL bShown = FALSE;
+  CString strPage;
+  int nContentsItems = 0;
+  CRect rcWindow, rcPage, rcContents;
+};
+HelpWindowInfo GetHelpWindowInfo();
 
 // Makes the status bar's panes part of the frame's update pass (OnUpdateCmdUIAll, run at idle
 // time); Detach takes them out (a status bar detaches before it goes).

@@ -65,6 +65,15 @@
 #define WM_DROPFILES 0x0233
 #define WM_IDLEUPDATECMDUI 0x0363
 #define WM_INITIALUPDATE 0x0364
+// Asked of a window under a point in context-help mode: wParam 0, lParam the point (client
+// coordinates); the answer is the help context there (HID_BASE_COMMAND + a command id), 0 none.
+#define WM_HELPHITTEST 0x0366
+// WinHelp's requests.
+#define HELP_CONTEXT 0x0001
+#define HELP_QUIT 0x0002
+#define HELP_INDEX 0x0003
+#define HELP_CONTENTS 0x0003
+#define HELP_FINDER 0x000B
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 

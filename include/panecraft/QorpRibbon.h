@@ -181,6 +181,9 @@ class CQORPRibbonBar : public CWnd {
 
   // Where a control is shown, in screen coordinates; FALSE when it is not on screen.
   BOOL GetControlScreenRect(const CQORPControl* pControl, CRect& rcScreen) const;
+  // The control with a command id shown at a screen point (the File button, the tab row, the
+  // quick access bar and the groups of the shown tab); null for none.
+  CQORPControl* ControlFromPoint(CPoint ptScreen) const;
   // Acts as a click on the control would (a button's command, a drop-down's list, a check
   // box's command); FALSE when the control is disabled or not in this ribbon.
   BOOL ExecuteControl(CQORPControl* pControl, BOOL bDropDown = FALSE);
@@ -208,6 +211,8 @@ class CQORPRibbonBar : public CWnd {
  protected:
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnDestroy();
+  // Context help: the help context of the command under the point (HID_BASE_COMMAND + its id).
+  afx_msg LRESULT OnHelpHitTest(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  private:

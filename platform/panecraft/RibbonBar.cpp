@@ -145,6 +145,7 @@ BOOL CQORPRibbonTab::IsSelected() const { return m_pRibbon->GetSelectedTab() == 
 BEGIN_MESSAGE_MAP(CQORPRibbonBar, CWnd)
   ON_WM_SIZE()
   ON_WM_DESTROY()
+  ON_MESSAGE(WM_HELPHITTEST, &CQORPRibbonBar::OnHelpHitTest)
 END_MESSAGE_MAP()
 
 CQORPRibbonBar::CQORPRibbonBar() : m_pImpl(std::make_unique<CQORPRibbonBarImpl>(this)) {}
@@ -305,6 +306,22 @@ BOOL CQORPRibbonBar::GetControlScreenRect(const CQORPControl* pControl, CRect& r
   const wxPoint tl = w->ClientToScreen(r.GetTopLeft());
   rcScreen = CRect(tl.x, tl.y, tl.x + r.width, tl.y + r.height);
   return TRUE;
+}
+
+CQORPControl* CQORPRibbonBar::ControlFromPoint(CPoint ptScreen) const {
+  for (const auto& [pControl, placement] : m_pImpl->placements) {
+    CRect rc;
+    if (pControl->GetID() > 0 && GetControlScreenRect(pControl, rc) && rc.PtInRect(ptScreen))
+      return const_cast<CQORPControl*>(pControl);
+  }
+  return nullptr;
+}
+
+LRESULT CQORPRibbonBar::OnHelpHitTest(WPARAM, LPARAM lParam) {
+  CPoint pt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+  ClientToScreen(&pt);
+  const CQORPControl* pControl = ControlFromPoint(pt);
+  return pControl ? static_cast<LRESULT>(HID_BASE_COMMAND + static_cast<UINT>(pControl->GetID())) : 0;
 }
 
 BOOL CQORPRibbonBar::ExecuteControl(CQORPControl* pControl, BOOL bDropDown) {

@@ -45,6 +45,7 @@ class LwApp : public wxApp {
     return m_exitCode;
   }
   int OnExit() override {
+    lwwnd::CloseHelpWindow();
     if (m_started) lwmfc::StopMessageDispatch();
     m_started = false;
     return wxApp::OnExit();

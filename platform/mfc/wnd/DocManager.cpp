@@ -193,6 +193,7 @@ void CFrameWnd::InitialUpdateFrame(CDocument*, BOOL bMakeVisible) {
 }
 
 void CFrameWnd::PostNcDestroy() {
+  lwwnd::FrameGoing(this);
   if (m_bAutoDelete) delete this;
 }
 

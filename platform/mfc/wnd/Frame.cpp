@@ -37,7 +37,7 @@ const CRect CFrameWnd::rectDefault(0, 0, 0, 0);
 
 CFrameWnd::CFrameWnd() : m_pViewActive(nullptr) {}
 
-CFrameWnd::~CFrameWnd() = default;
+CFrameWnd::~CFrameWnd() { ExitHelpMode(); }
 
 BOOL CFrameWnd::Create(const wchar_t* lpszClassName, const wchar_t* lpszWindowName, DWORD dwStyle, const RECT& rect,
                        CWnd* pParentWnd, UINT nID, CCreateContext* pContext) {

@@ -81,6 +81,11 @@ HDROP MakeDrop(const std::vector<CString>& files);
 std::vector<CWnd*> ChildWindows(CWnd* pWnd);
 // Win32's virtual key of a toolkit key code (0 when none).
 UINT VirtualKeyFromWx(int keyCode);
+// A frame's window is going (Help.cpp): its context-help mode ends; with the main frame the
+// help window goes too.
+void FrameGoing(CFrameWnd* pFrame);
+// Closes the help window (at the end of the run).
+void CloseHelpWindow();
 
 // Client contexts (ClientDC.cpp). Invalidating removes pending client drawing from the area
 // (all of it for null); a paint shows what is pending over the window's own painting.

@@ -81,7 +81,7 @@ const std::map<UINT, HelpStrings>& KeyOnlyCommands() {
 // Whether something answers a command, or for a drop-down a command of its list.
 bool Answered(UINT nId, const std::map<UINT, std::vector<UINT>>& lists) {
   const CommandRoute* route = FindCommandRoute(nId);
-  if (!route || (route->target != CommandTarget::NoHandler && !route->awaiting)) return true;
+  if (!route || route->target != CommandTarget::NoHandler) return true;
   const auto it = lists.find(nId);
   if (it == lists.end()) return false;
   for (UINT sub : it->second)

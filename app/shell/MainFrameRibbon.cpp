@@ -94,7 +94,7 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
   if (CQORPFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
   if (nCode != static_cast<int>(CN_UPDATE_COMMAND_UI) || !pExtra) return FALSE;
   const CommandRoute* pRoute = FindCommandRoute(nID);
-  if (!pRoute || (!pRoute->awaiting && pRoute->target != CommandTarget::NoHandler)) return FALSE;
+  if (!pRoute || pRoute->target != CommandTarget::NoHandler) return FALSE;
   // Nothing answers the command (nor, for a drop-down, any command of its list): it shows
   // disabled. A handler written later, by command or by notification, lifts this at once.
   auto answered = [this](UINT nId) {

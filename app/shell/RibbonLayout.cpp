@@ -228,93 +228,86 @@ const std::vector<CommandRoute>& RibbonCommandRoutes() {
     using T = CommandTarget;
     std::vector<CommandRoute> r = {
         // The frame.
-        {ID_THEME_OFFICE2010_BLUE, T::Frame, nullptr},
-        {ID_THEME_OFFICE2010_SILVER, T::Frame, nullptr},
-        {ID_THEME_OFFICE2010_BLACK, T::Frame, nullptr},
-        {ID_ADD_STAMP, T::Frame, nullptr},  // does nothing: the stamps are in its list
-        {ID_VIEW_THUMBNAIL, T::Frame, nullptr},
-        {ID_VIEW_STATUS_BAR, T::Frame, nullptr},
+        {ID_THEME_OFFICE2010_BLUE, T::Frame},
+        {ID_THEME_OFFICE2010_SILVER, T::Frame},
+        {ID_THEME_OFFICE2010_BLACK, T::Frame},
+        {ID_ADD_STAMP, T::Frame},  // does nothing: the stamps are in its list
+        {ID_VIEW_THUMBNAIL, T::Frame},
+        {ID_VIEW_STATUS_BAR, T::Frame},
         // Help: F1, Shift+F1, Help Topics and Default Help, the framework's handlers.
-        {ID_HELP_CMD, T::Frame, nullptr},
-        {ID_CONTEXT_HELP_CMD, T::Frame, nullptr},
-        {ID_HELP_FINDER_CMD, T::Frame, nullptr},
-        {ID_DEFAULT_HELP_CMD, T::Frame, nullptr},
+        {ID_HELP_CMD, T::Frame},
+        {ID_CONTEXT_HELP_CMD, T::Frame},
+        {ID_HELP_FINDER_CMD, T::Frame},
+        {ID_DEFAULT_HELP_CMD, T::Frame},
         // The application.
-        {ID_FILE_NEW, T::App, nullptr},
-        {ID_FILE_OPEN, T::App, nullptr},
-        {ID_APP_ABOUT, T::App, nullptr},
-        {ID_APP_EXIT, T::App, nullptr},
-        {ID_FILE_PRINT_SETUP_CMD, T::App, nullptr},
+        {ID_FILE_NEW, T::App},
+        {ID_FILE_OPEN, T::App},
+        {ID_APP_ABOUT, T::App},
+        {ID_APP_EXIT, T::App},
+        {ID_FILE_PRINT_SETUP_CMD, T::App},
         // The document.
-        {ID_FILE_SAVE, T::Document, nullptr},
-        {ID_FILE_SAVE_AS, T::Document, nullptr},
-        {ID_SAVE_AS_PDF, T::Document, nullptr},
-        {ID_SAVE_AS_FLIPBOOK, T::Document, nullptr},
-        {ID_PAGE_NEW, T::Document, nullptr},
-        {ID_PAGE_DUPLICATE, T::Document, nullptr},
-        {ID_PAGE_DELETE, T::Document, nullptr},
-        {ID_PAGE_REVERSE_SELECTED, T::Document, nullptr},
-        {ID_PAGE_REVERSE_ALL, T::Document, nullptr},
-        {ID_PAGE_MOVE_FIRST, T::Document, nullptr},
-        {ID_PAGE_MOVE_PREVIOUS, T::Document, nullptr},
-        {ID_PAGE_MOVE_LAST, T::Document, nullptr},
-        {ID_PAGE_MOVE_NEXT, T::Document, nullptr},
-        {ID_PAGE_EXTRACT, T::Document, nullptr},
-        {ID_EDIT_UNDO, T::Document, nullptr},  // the view takes them first while a text is edited
-        {ID_EDIT_REDO, T::Document, nullptr},
+        {ID_FILE_SAVE, T::Document},
+        {ID_FILE_SAVE_AS, T::Document},
+        {ID_SAVE_AS_PDF, T::Document},
+        {ID_SAVE_AS_FLIPBOOK, T::Document},
+        {ID_PAGE_NEW, T::Document},
+        {ID_PAGE_DUPLICATE, T::Document},
+        {ID_PAGE_DELETE, T::Document},
+        {ID_PAGE_REVERSE_SELECTED, T::Document},
+        {ID_PAGE_REVERSE_ALL, T::Document},
+        {ID_PAGE_MOVE_FIRST, T::Document},
+        {ID_PAGE_MOVE_PREVIOUS, T::Document},
+        {ID_PAGE_MOVE_LAST, T::Document},
+        {ID_PAGE_MOVE_NEXT, T::Document},
+        {ID_PAGE_EXTRACT, T::Document},
+        {ID_EDIT_UNDO, T::Document},  // the view takes them first while a text is edited
+        {ID_EDIT_REDO, T::Document},
         // Nothing answers these.
-        {ID_GROUP_FONT_OPTION, T::NoHandler, nullptr},  // the program has no Font dialog
-        {ID_PAGE_CROP, T::NoHandler, nullptr},
-        {ID_PAGE_ROTATE, T::NoHandler, nullptr},
-        {ID_ADD_NOTE, T::NoHandler, nullptr},
-        {ID_WATERMARK_NEW, T::NoHandler, nullptr},
-        {ID_WATERMARK_DELETE, T::NoHandler, nullptr},
-        {ID_WATERMARK_UPDATE, T::NoHandler, nullptr},
-        {ID_RESIZE_DOCUMENT, T::NoHandler, nullptr},
-        {ID_VIEW_BOOKMARK, T::NoHandler, nullptr},
-        {ID_APP_OPTIONS, T::NoHandler, nullptr},
-        {ID_EDIT_PASTE_SPECIAL, T::NoHandler, nullptr},
-        {QORP_ID_POPUPCOLOR_AUTOMATIC, T::NoHandler, nullptr},
+        {ID_GROUP_FONT_OPTION, T::NoHandler},  // the program has no Font dialog
+        {ID_PAGE_CROP, T::NoHandler},
+        {ID_PAGE_ROTATE, T::NoHandler},
+        {ID_ADD_NOTE, T::NoHandler},
+        {ID_WATERMARK_NEW, T::NoHandler},
+        {ID_WATERMARK_DELETE, T::NoHandler},
+        {ID_WATERMARK_UPDATE, T::NoHandler},
+        {ID_RESIZE_DOCUMENT, T::NoHandler},
+        {ID_VIEW_BOOKMARK, T::NoHandler},
+        {ID_APP_OPTIONS, T::NoHandler},
+        {ID_EDIT_PASTE_SPECIAL, T::NoHandler},
+        {QORP_ID_POPUPCOLOR_AUTOMATIC, T::NoHandler},
         // The keys F6 and Shift+F6.
-        {ID_NEXT_PANE_CMD, T::NoHandler, nullptr},
-        {ID_PREV_PANE_CMD, T::NoHandler, nullptr},
+        {ID_NEXT_PANE_CMD, T::NoHandler},
+        {ID_PREV_PANE_CMD, T::NoHandler},
         // A drop-down that only opens its list (of page commands).
-        {ID_PAGE_REVERSE, T::NoHandler, nullptr},
+        {ID_PAGE_REVERSE, T::NoHandler},
     };
     // The view: clipboard, tools, font, spacing, fill, stroke, arrangement, shapes, resizing,
     // zoom and stamps.
-    const struct {
-      std::vector<UINT> ids;
-      const wchar_t* awaiting;
-    } view[] = {
-        {{ID_EDIT_PASTE, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_CLEAR}, nullptr},
-        {{ID_ROUNDNESS}, nullptr},
-        {{ID_TOOL_ADD_TEXT, ID_TOOL_ADD_IMAGE, ID_TOOL_ADD_VIDEO, ID_CUSTOM_STROKE_WIDTH, ID_CUSTOM_ANGLE}, nullptr},
-        {{ID_TOOL_SELECTION, ID_CUSTOM_SHAPE, ID_ANCHOR_MOVE, ID_ANCHOR_ADD, ID_ANCHOR_DELETE, ID_ANCHOR_CONVERT,
-          ID_DRAW_RECTANGLE, ID_DRAW_ROUND_RECT, ID_DRAW_OVAL, ID_DRAW_POLYGON, ID_DRAW_LINE, ID_DRAW_ARROW},
-         nullptr},
-        {{ID_FONT_GROW, ID_FONT_SHRINK, ID_FONT_BOLD, ID_FONT_ITALIC, ID_FONT_UNDERLINE, ID_FONT_STRIKETHROUGH,
-          ID_FONT_SUBSCRIPT, ID_FONT_SUPERSCRIPT, ID_LINE_SPACING},
-         nullptr},
-        {{ID_FONT_SIZE, ID_GALLERY_FONT_SIZE, ID_CHARACTER_SPACING, ID_BASELINE_SHIFT, ID_HORIZONTAL_SHIFT}, nullptr},
-        {{ID_FONT_FACE, ID_GALLERY_FONT_FACE}, nullptr},
-        {{ID_FILL_COLOR, ID_GALLERY_FILL_COLOR, ID_FILL_TRANSPARENCY, ID_CUSTOM_FILL_TRANSPARENCY, ID_FILL_NEEDED,
-          ID_STROKE_COLOR, ID_GALLERY_STROKE_COLOR, ID_STROKE_WIDTH, ID_DASH_TYPE, ID_STROKE_TRANSPARENCY,
-          ID_CUSTOM_STROKE_TRANSPARENCY, ID_STROKE_NEEDED, ID_ROTATE},
-         nullptr},
-        {{ID_MORE_FILL_COLORS, ID_MORE_STROKE_COLORS}, nullptr},
-        {{ID_GROUPING}, nullptr},
-        {{ID_MOVE_FORWARD, ID_MOVE_TO_FRONT, ID_MOVE_BACKWARD, ID_MOVE_TO_BACK, ID_GROUP_OBJECTS, ID_UNGROUP_OBJECTS,
-          ID_ALIGN_LEFT, ID_ALIGN_CENTER, ID_ALIGN_RIGHT, ID_ALIGN_TOP, ID_ALIGN_MIDDLE, ID_ALIGN_BOTTOM,
-          ID_FLIP_HORIZONTAL, ID_FLIP_VERTICAL, ID_MAKE_SAME_WIDTH, ID_MAKE_SAME_HEIGHT, ID_MAKE_SAME_SIZE},
-         nullptr},
-        {{ID_STAMP_DYNAMIC, ID_STAMP_SIGN_HERE, ID_STAMP_STANDARD_BUSINESS}, nullptr},
-        {{ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM_ACTUAL_SIZE}, nullptr},
+    const std::vector<UINT> view[] = {
+        {ID_EDIT_PASTE, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_CLEAR},
+        {ID_ROUNDNESS},
+        {ID_TOOL_ADD_TEXT, ID_TOOL_ADD_IMAGE, ID_TOOL_ADD_VIDEO, ID_CUSTOM_STROKE_WIDTH, ID_CUSTOM_ANGLE},
+        {ID_TOOL_SELECTION, ID_CUSTOM_SHAPE, ID_ANCHOR_MOVE, ID_ANCHOR_ADD, ID_ANCHOR_DELETE, ID_ANCHOR_CONVERT,
+         ID_DRAW_RECTANGLE, ID_DRAW_ROUND_RECT, ID_DRAW_OVAL, ID_DRAW_POLYGON, ID_DRAW_LINE, ID_DRAW_ARROW},
+        {ID_FONT_GROW, ID_FONT_SHRINK, ID_FONT_BOLD, ID_FONT_ITALIC, ID_FONT_UNDERLINE, ID_FONT_STRIKETHROUGH,
+         ID_FONT_SUBSCRIPT, ID_FONT_SUPERSCRIPT, ID_LINE_SPACING},
+        {ID_FONT_SIZE, ID_GALLERY_FONT_SIZE, ID_CHARACTER_SPACING, ID_BASELINE_SHIFT, ID_HORIZONTAL_SHIFT},
+        {ID_FONT_FACE, ID_GALLERY_FONT_FACE},
+        {ID_FILL_COLOR, ID_GALLERY_FILL_COLOR, ID_FILL_TRANSPARENCY, ID_CUSTOM_FILL_TRANSPARENCY, ID_FILL_NEEDED,
+         ID_STROKE_COLOR, ID_GALLERY_STROKE_COLOR, ID_STROKE_WIDTH, ID_DASH_TYPE, ID_STROKE_TRANSPARENCY,
+         ID_CUSTOM_STROKE_TRANSPARENCY, ID_STROKE_NEEDED, ID_ROTATE},
+        {ID_MORE_FILL_COLORS, ID_MORE_STROKE_COLORS},
+        {ID_GROUPING},
+        {ID_MOVE_FORWARD, ID_MOVE_TO_FRONT, ID_MOVE_BACKWARD, ID_MOVE_TO_BACK, ID_GROUP_OBJECTS, ID_UNGROUP_OBJECTS,
+         ID_ALIGN_LEFT, ID_ALIGN_CENTER, ID_ALIGN_RIGHT, ID_ALIGN_TOP, ID_ALIGN_MIDDLE, ID_ALIGN_BOTTOM,
+         ID_FLIP_HORIZONTAL, ID_FLIP_VERTICAL, ID_MAKE_SAME_WIDTH, ID_MAKE_SAME_HEIGHT, ID_MAKE_SAME_SIZE},
+        {ID_STAMP_DYNAMIC, ID_STAMP_SIGN_HERE, ID_STAMP_STANDARD_BUSINESS},
+        {ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM_ACTUAL_SIZE},
     };
-    for (const auto& v : view)
-      for (UINT id : v.ids) r.push_back({id, T::View, v.awaiting});
-    for (const RibbonMenuEntry& e : ZoomInMenu()) r.push_back({e.id, T::View, nullptr});
-    for (const RibbonMenuEntry& e : ZoomOutMenu()) r.push_back({e.id, T::View, nullptr});
+    for (const auto& ids : view)
+      for (UINT id : ids) r.push_back({id, T::View});
+    for (const RibbonMenuEntry& e : ZoomInMenu()) r.push_back({e.id, T::View});
+    for (const RibbonMenuEntry& e : ZoomOutMenu()) r.push_back({e.id, T::View});
     return r;
   }();
   return routes;

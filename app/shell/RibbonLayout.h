@@ -71,13 +71,10 @@ enum class CommandTarget {
   NoHandler,  // nothing in the program answers it; it shows disabled
 };
 
-// Where a command goes and whether its handler exists yet. A command whose handler is still to
-// be written ("awaiting") is disabled by the frame's update rule while nothing answers it; the
-// reason says what it waits for.
+// Where a command goes.
 struct CommandRoute {
   UINT id;
   CommandTarget target;
-  const wchar_t* awaiting;  // null when the handler is built
 };
 const std::vector<CommandRoute>& RibbonCommandRoutes();
 // The route of an id; null for an id the table does not hold.

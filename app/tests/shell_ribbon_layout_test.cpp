@@ -187,13 +187,12 @@ TEST(RibbonRouting, EachCommandGoesToOnePlaceOrToNone) {
       {CommandTarget::Frame, &frame}, {CommandTarget::App, app.get()}, {CommandTarget::Document, &doc}, {CommandTarget::View, &view}};
   for (const CommandRoute& r : RibbonCommandRoutes()) {
     SCOPED_TRACE(r.id);
-    // Only its target answers it, and only once its handler is written (Undo and Redo: the view
-    // takes them first while a text is edited, the document otherwise).
+    // Only its target answers it (Undo and Redo: the view takes them first while a text is
+    // edited, the document otherwise).
     const bool bViewFirst = r.id == ID_EDIT_UNDO || r.id == ID_EDIT_REDO;
     for (const auto& [target, p] : targets)
-      EXPECT_EQ(Answers(*p, r.id), (target == r.target || (bViewFirst && target == CommandTarget::View)) && !r.awaiting)
-          << "target " << static_cast<int>(target) << (r.awaiting ? " (awaiting its handler)" : "");
-    if (r.target == CommandTarget::NoHandler) EXPECT_EQ(r.awaiting, nullptr);
+      EXPECT_EQ(Answers(*p, r.id), target == r.target || (bViewFirst && target == CommandTarget::View))
+          << "target " << static_cast<int>(target);
   }
   // The application gone, nothing reaches it any more (the screen resolution of the stroke
   // widths is read through it).

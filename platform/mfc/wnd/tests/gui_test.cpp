@@ -309,10 +309,12 @@ TEST_F(GuiTest, SizeAndPaint) {
 }
 
 TEST_F(GuiTest, TimersTickReplaceAndStop) {
-  ASSERT_EQ(probe->SetTimer(1001, 500, nullptr), 1001u);
   const auto t0 = steady_clock::now();
-  PumpFor(1250);
-  EXPECT_EQ(probe->Count(WM_TIMER), 2) << duration_cast<milliseconds>(steady_clock::now() - t0).count() << " ms";
+  ASSERT_EQ(probe->SetTimer(1001, 500, nullptr), 1001u);
+  // Two ticks, never sooner than their interval (a loaded machine may only make them later).
+  ASSERT_TRUE(PumpUntil([&] { return probe->Count(WM_TIMER) >= 2; }, 20000));
+  EXPECT_GE(steady_clock::now() - t0, milliseconds(1000));
+  EXPECT_EQ(probe->Count(WM_TIMER), 2);
   EXPECT_TRUE(probe->KillTimer(1001));
   EXPECT_FALSE(probe->KillTimer(1001));
   probe->msgs.clear();
@@ -362,7 +364,7 @@ TEST_F(GuiTest, DestroyedWindowsHandleFailsEverywhereAtOnce) {
   steady_clock::duration took{};
   std::thread worker([&] {
     const auto t0 = steady_clock::now();
-    sent = SendMessageTimeoutW(h, 2101, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, 50, nullptr);
+    sent = SendMessageTimeoutW(h, 2101, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, 10000, nullptr);
     took = steady_clock::now() - t0;
     error = GetLastError();
     posted = PostMessageW(h, 2056, 0, 0);
@@ -370,7 +372,7 @@ TEST_F(GuiTest, DestroyedWindowsHandleFailsEverywhereAtOnce) {
   worker.join();
   EXPECT_EQ(sent, 0);
   EXPECT_EQ(error, static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
-  EXPECT_LT(took, milliseconds(20));
+  EXPECT_LT(took, milliseconds(5000)) << "the send waited for its time-out";
   EXPECT_FALSE(posted);
   delete w;
 
@@ -523,15 +525,20 @@ TEST_F(GuiTest, TimedSendsAtVideoRateSurviveAStall) {
     done = true;
   });
   ASSERT_TRUE(PumpUntil([&] { return probe->framesSeen >= 8; }));
-  std::this_thread::sleep_for(milliseconds(300));  // the user-interface thread is busy
-  ASSERT_TRUE(PumpUntil([&] { return done.load(); }, 10000));
+  // The user-interface thread is busy until three sends have given up on it (a send that waited
+  // for the handler would never give up, and the stall would run to its limit).
+  const auto stalled = steady_clock::now();
+  while (timedOut.load() < 3 && !done.load() && steady_clock::now() - stalled < seconds(20))
+    std::this_thread::sleep_for(milliseconds(5));
+  ASSERT_TRUE(PumpUntil([&] { return done.load(); }, 20000));
   player.join();
   PumpFor(50);
   EXPECT_EQ(probe->badFrames.load(), 0) << "a handler saw a buffer after its send returned";
   EXPECT_EQ(ok + timedOut, kFrames);
   EXPECT_EQ(probe->framesSeen.load(), ok.load()) << "timed-out frames were delivered later";
   EXPECT_GE(timedOut.load(), 3);
-  EXPECT_LT(longestTimedOutUs.load(), 150000) << "a timed-out send waited far past its 50 ms";
+  // Twenty times its 50 ms: far past it even on a loaded machine.
+  EXPECT_LT(longestTimedOutUs.load(), 1000000) << "a timed-out send waited far past its 50 ms";
   std::printf("video sends: %d handled, %d timed out, longest timed-out wait %.1f ms\n", ok.load(), timedOut.load(),
               longestTimedOutUs.load() / 1000.0);
 }

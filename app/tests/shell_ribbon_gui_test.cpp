@@ -278,6 +278,42 @@ TEST_F(RibbonGui, AddStampOpensTheThreeStampGalleries) {
   PumpUntil([] { return false; }, 30);
 }
 
+// A large button held down by the mouse: its label reads (4.5:1) on the pressed background in
+// every theme. Zoom Out, whose label half opens its list, photographed held in each theme.
+TEST_F(RibbonGui, APressedButtonsLabelReadsInEachTheme) {
+  const struct {
+    int nTheme;
+    const char* name;
+  } themes[] = {{ID_THEME_OFFICE2010_BLUE, "blue"}, {ID_THEME_OFFICE2010_SILVER, "silver"}, {ID_THEME_OFFICE2010_BLACK, "black"}};
+  SelectTab(2);
+  CQORPControl* pZoomOut = frame->GetCommandBars()->FindControl(QORP_CONTROL_ERROR, ID_ZOOM_OUT, FALSE, FALSE);
+  ASSERT_NE(pZoomOut, nullptr);
+  wxUIActionSimulator sim;
+  for (const auto& t : themes) {
+    SCOPED_TRACE(t.name);
+    frame->OnSwitchTheme(static_cast<UINT>(t.nTheme));
+    frame->OnUpdateCmdUIAll();
+    PumpUntil([] { return false; }, 100);
+    CRect rc;
+    ASSERT_TRUE(Ribbon().GetControlScreenRect(pZoomOut, rc));
+    ASSERT_GT(rc.Height(), 50) << "a large button";
+    const wxRect label(rc.left + 2, rc.bottom - 30, rc.Width() - 4, 28);
+    sim.MouseMove(wxPoint(rc.CenterPoint().x, rc.bottom - 20));
+    PumpUntil([] { return false; }, 80);
+    sim.MouseDown();
+    PumpUntil([] { return false; }, 80);
+    wxImage img;
+    const std::string png = Shot(std::string("ribbon-zoom-out-pressed-") + t.name + ".png");
+    // Let go away from the button: nothing is run.
+    sim.MouseMove(wxPoint(rc.CenterPoint().x, rc.bottom + 300));
+    PumpUntil([] { return false; }, 80);
+    sim.MouseUp();
+    PumpUntil([] { return false; }, 80);
+    ASSERT_TRUE(img.LoadFile(png, wxBITMAP_TYPE_PNG)) << png;
+    EXPECT_GE(InkContrast(img, label), 4.5) << "the pressed label";
+  }
+}
+
 TEST_F(RibbonGui, EveryTabShowsItsControlsInEachThemeAndWidth) {
   const struct {
     int nTheme;

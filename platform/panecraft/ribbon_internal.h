@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/ribbon/art.h>
 #include <wx/ribbon/bar.h>
 #include <wx/ribbon/buttonbar.h>
 #include <wx/ribbon/page.h>
@@ -20,6 +21,18 @@
 class QorpItemRow;
 class QorpStrip;
 struct CQORPRibbonBarImpl;
+
+// The toolkit's ribbon art (its default on this desktop), with the background of a pressed button
+// settable: the art derives it from its colour scheme only, where a dark theme's light labels do
+// not read on it.
+class QorpRibbonArt : public wxRibbonAUIArtProvider {
+ public:
+  void SetPressedFill(const wxColour& colour) {
+    m_button_bar_active_background_brush.SetColour(colour);
+    m_tool_active_background_brush.SetColour(colour);
+  }
+  wxColour GetPressedFill() const { return m_button_bar_active_background_brush.GetColour(); }
+};
 
 // wxRibbonBar with the tab rectangles in reach (for the key tip badges).
 class QorpWxRibbonBar : public wxRibbonBar {

@@ -278,6 +278,30 @@ TEST_F(RibbonGui, AddStampOpensTheThreeStampGalleries) {
   PumpUntil([] { return false; }, 30);
 }
 
+// The idle pass runs the update rules at every turn; while nothing they answer changes, the
+// ribbon's rows (quick access bar, File button, tab-row items) are not drawn again.
+TEST_F(RibbonGui, IdlePassesRepaintNothingThatDidNotChange) {
+  CQORPRibbonBarImpl* impl = Ribbon().GetImpl();
+  static std::map<wxWindow*, int> paints;  // outlives the rows' last paints
+  paints.clear();
+  std::vector<wxWindow*> rows{impl->pQuickRow, impl->pFileRow, impl->pTabRow};
+  for (wxWindow* w : rows) {
+    ASSERT_NE(w, nullptr);
+    w->Bind(wxEVT_PAINT, [w](wxPaintEvent& e) {
+      ++paints[w];
+      e.Skip();
+    });
+  }
+  auto pass = [&] {
+    frame->OnUpdateCmdUIAll();
+    for (wxWindow* w : rows) w->Update();  // what the pass invalidated is painted now
+  };
+  pass();
+  paints.clear();
+  for (int i = 0; i < 10; ++i) pass();
+  for (wxWindow* w : rows) EXPECT_EQ(paints[w], 0) << w->GetName();
+}
+
 // A large button held down by the mouse: its label reads (4.5:1) on the pressed background in
 // every theme. Zoom Out, whose label half opens its list, photographed held in each theme.
 TEST_F(RibbonGui, APressedButtonsLabelReadsInEachTheme) {

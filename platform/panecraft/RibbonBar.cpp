@@ -898,9 +898,9 @@ void CQORPRibbonBarImpl::Refresh() {
     }
   }
   for (QorpStrip* s : strips) s->Refresh_();
-  if (pQuickRow) pQuickRow->Refresh(false);
-  if (pFileRow) pFileRow->Refresh(false);
-  if (pTabRow) pTabRow->Refresh(false);
+  if (pQuickRow) pQuickRow->RefreshIfChanged();
+  if (pFileRow) pFileRow->RefreshIfChanged();
+  if (pTabRow) pTabRow->RefreshIfChanged();
   if (bRealize && pRibbon) {
     pRibbon->Realize();
     pRibbon->Layout();

@@ -211,6 +211,9 @@ class QorpItemRow : public wxWindow {
   int HoverIndex() const { return m_nHover; }
   void ForgetHover();
   void ClickAt(const wxPoint& pt);
+  // Repaints when what the row shows of its items (enabled, checked, shown, caption) changed
+  // since the last call: the idle pass asks at every turn, and an idle program draws nothing.
+  void RefreshIfChanged();
 
  private:
   void OnPaint(wxPaintEvent& e);
@@ -223,4 +226,5 @@ class QorpItemRow : public wxWindow {
   CQORPCommandBar* m_pBar;
   bool m_bFile;
   int m_nHover = -1;
+  std::vector<std::wstring> m_shown;  // RefreshIfChanged's record, one entry per item
 };

@@ -106,8 +106,6 @@ class CScriptedApp : public CLeafwrightApp {
   }
 };
 
-CScriptedApp* g_app = nullptr;
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,6 +115,5 @@ int main(int argc, char** argv) {
   lwmfc::SetMessageBoxHook(nullptr);
   fs::create_directories(env.files() / "folder.pdf");
   CScriptedApp app;
-  g_app = &app;
   return programharness::RunProgram(argv[0], {(env.files() / "folder.pdf").string()});
 }

@@ -323,6 +323,29 @@ int CEditingTextTool::OnLButtonUp(CWorkspaceView* pView, UINT, int, int) {
   return 1;
 }
 
+int CEditingTextTool::RowEndCaret(int index) const {
+  const int count = CharacterCount();
+  const int start = m_pText->CalcuRowStartedCaretPos(std::min(index, count - 1));
+  if (start < 0) return -1;
+  const auto& rows = m_pText->GetParagraphsLinesInfo();
+  int64_t rowStart = 0;
+  for (int r = 0; r < rows.GetSize(); ++r) {
+    const int64_t next = rowStart + rows.GetAt(r).m_nCharCount;
+    if (rowStart == start) {
+      const int end = static_cast<int>(std::min<int64_t>(next, count));
+      if (end <= start) return start;
+      // Before the row's paragraph mark; at the end of the text; else behind the last character
+      // of a row the text wraps at, which the next row's start would not be.
+      const auto& chars = m_pText->GetArrayOfTextCharacters();
+      if (chars[static_cast<size_t>(end - 1)].GetCharacter() == 13) return end - 1;
+      if (end >= count) return count;
+      return (end - 1) | kCaretBehind;
+    }
+    rowStart = next;
+  }
+  return -1;
+}
+
 void CEditingTextTool::MoveCaretByKey(CWorkspaceView* pView, UINT nChar, bool bExtend) {
   if (!m_pText) return;
   const int count = CharacterCount();
@@ -331,6 +354,7 @@ void CEditingTextTool::MoveCaretByKey(CWorkspaceView* pView, UINT nChar, bool bE
   // character's row, even when the next character begins the next row.
   const int rowRef = (m_nCaret >= 0 && (m_nCaret & kCaretBehind)) ? std::min(m_nCaret & kCaretIndexMask, count - 1) : i;
   int to = i;
+  int toCode = -1;  // a caret code, where the plain index would name another row
   switch (nChar) {
     case VK_LEFT:
       if (i > 0) to = PrevCharIndex(i);
@@ -356,17 +380,22 @@ void CEditingTextTool::MoveCaretByKey(CWorkspaceView* pView, UINT nChar, bool bE
         if (p >= 0) to = ResolveCaret(p);
       }
       break;
+    case VK_END:
+      if (i >= 0 && count > 0) toCode = RowEndCaret(rowRef);
+      if (toCode >= 0) to = ResolveCaret(toCode);
+      break;
     default:
       return;
   }
   if (to < 0) return;
+  if (toCode < 0) toCode = to;
   if (bExtend) {
     if (!HasSelection()) m_nSelStart = i;
-    m_nSelEnd = to;
+    m_nSelEnd = toCode;
   } else {
-    m_nSelStart = m_nSelEnd = to;
+    m_nSelStart = m_nSelEnd = toCode;
   }
-  m_nCaret = to;
+  m_nCaret = toCode;
   TakeFormatFromText();
   AfterCaretChange(pView);
 }
@@ -379,6 +408,7 @@ int CEditingTextTool::OnKeyDown(CWorkspaceView* pView, UINT nChar, UINT, UINT) {
     case VK_UP:
     case VK_DOWN:
     case VK_HOME:
+    case VK_END:
       MoveCaretByKey(pView, nChar, (GetKeyState(VK_SHIFT) & 0x8000) != 0);
       break;
     case VK_DELETE:

@@ -58,6 +58,8 @@
 #define ID_FILE_BUTTON 348
 #define IDS_TAB_RECENT 349
 #define IDS_TAB_PRINT 140
+// The caption of the docking pane of the page thumbnails.
+#define IDS_PANE_THUMBNAIL 125
 #define IDD_BACKSTAGE_RECENT 330
 #define IDC_RECENT_TITLE 1000
 #define IDC_RECENT_FILE_LIST 1001

@@ -156,6 +156,8 @@ class CLeafwrightView : public CPublicationView, public IPageEditingView, public
   afx_msg void OnEditClear();
   afx_msg void OnUpdateEditSelection(CCmdUI* pCmdUI);
   afx_msg void OnUpdateEditPaste(CCmdUI* pCmdUI);
+  // Whether Paste has something to take (see m_paste).
+  bool CanPaste();
   // Ribbon property commands (LeafwrightViewRibbon.cpp).
   afx_msg void OnStrokeWidthGallery(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnUpdateStrokeWidthGallery(CCmdUI* pCmdUI);
@@ -333,6 +335,16 @@ class CLeafwrightView : public CPublicationView, public IPageEditingView, public
   std::set<const CDrawingPage*> m_toldUnreadable;  // pages already told to be unreadable
   int m_nWheelDelta = 0;  // wheel turns short of a notch
   std::map<UINT, int> m_lastStamps;  // the item picked last from each stamp gallery
+  // What the clipboard offers to Paste, as last asked: asked again only when the clipboard's
+  // sequence number moved (the desktop's change notice, or a copy of ours) or text editing began
+  // or ended, so that an idle program puts no questions to the clipboard.
+  struct CPasteState {
+    bool bKnown = false;
+    DWORD nSequence = 0;
+    bool bEditingText = false;
+    bool bObjects = false;  // the program's objects or a picture
+    bool bText = false;
+  } m_paste;
 };
 
 // The editing view of the main window's active document, or null.

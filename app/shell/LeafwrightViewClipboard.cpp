@@ -137,8 +137,17 @@ void CLeafwrightView::OnEditClear() {
 
 void CLeafwrightView::OnUpdateEditSelection(CCmdUI* pCmdUI) { pCmdUI->Enable(GetSelectedObjectsCount() > 0); }
 
-void CLeafwrightView::OnUpdateEditPaste(CCmdUI* pCmdUI) {
-  pCmdUI->Enable(m_pRenderPage && (::IsClipboardFormatAvailable(GetLeafwrightClipboardFormat()) ||
-                                   ::IsClipboardFormatAvailable(CF_DIB) ||
-                                   (IsEditingText() && ::IsClipboardFormatAvailable(CF_UNICODETEXT))));
+bool CLeafwrightView::CanPaste() {
+  const DWORD sequence = ::GetClipboardSequenceNumber();
+  const bool editing = IsEditingText();
+  if (!m_paste.bKnown || m_paste.nSequence != sequence || m_paste.bEditingText != editing) {
+    m_paste.bKnown = true;
+    m_paste.nSequence = sequence;
+    m_paste.bEditingText = editing;
+    m_paste.bObjects = ::IsClipboardFormatAvailable(GetLeafwrightClipboardFormat()) || ::IsClipboardFormatAvailable(CF_DIB);
+    m_paste.bText = editing && ::IsClipboardFormatAvailable(CF_UNICODETEXT);
+  }
+  return m_paste.bObjects || m_paste.bText;
 }
+
+void CLeafwrightView::OnUpdateEditPaste(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pRenderPage && CanPaste()); }

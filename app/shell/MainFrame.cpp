@@ -57,6 +57,11 @@ CLeafwrightView* CMainFrame::GetLeafwrightView() const {
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  // The work area from the start: the panes are laid out, and the window first shown, at the size
+  // it keeps, never squeezed into the toolkit's default size (where bars leave the page view and
+  // its scroll bars less than no room).
+  const int cx = GetSystemMetrics(SM_CXFULLSCREEN), cy = GetSystemMetrics(SM_CYFULLSCREEN);
+  if (cx > 0 && cy > 0) MoveWindow(0, 0, cx, cy, FALSE);
   if (CQORPFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
   if (!CreateStatusBar()) return -1;
   if (!CreateRibbonBar()) return -1;

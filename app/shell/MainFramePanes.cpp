@@ -2,6 +2,7 @@
 // leaves on the left.
 #include "MainFrame.h"
 #include "PagesListView.h"
+#include "resource.h"
 
 BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
   CRect client;
@@ -17,9 +18,11 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
   thumbs.m_pNewViewClass = RUNTIME_CLASS(CPagesListView);
   m_pPagesList = dynamic_cast<CPagesListView*>(CreateView(&thumbs, ID_VIEW_THUMBNAILS));
   if (!m_pPagesList) return FALSE;
-  CQORPDockingPane* pPane = m_paneManager.CreatePane(ID_PANE_THUMBNAILS, CRect(0, 0, 200, 120), QORP_PANE_DOCK_LEFT);
+  CQORPDockingPane* pPane = m_paneManager.CreatePane(ID_PANE_THUMBNAILS, CRect(0, 0, 250, 120), QORP_PANE_DOCK_LEFT);
   if (!pPane) return FALSE;
-  pPane->SetTitle(L"Pages");
+  CString title;
+  title.LoadString(IDS_PANE_THUMBNAIL);
+  pPane->SetTitle(title);
   return pPane->Attach(m_pPagesList);
 }
 

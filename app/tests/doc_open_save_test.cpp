@@ -244,12 +244,22 @@ TEST_F(DocFileFixture, AFileThatCannotBeOpenedIsReportedAndLeavesTheOpenDocument
   const fs::path pdf = WriteFile("kept.pdf", MakeNumberedPdf(3));
   Open(pdf);
   fs::create_directories(dir / "folder.pdf");
-  for (const char* name : {"missing.lfw", "missing.pdf", "folder.pdf"}) {
+  // Each with the reason that fits it: a folder is not "denied", it is no document.
+  const struct {
+    const char* name;
+    std::wstring reason;
+  } cases[] = {
+      {"missing.lfw", L" was not found."},
+      {"missing.pdf", L" was not found."},
+      {"folder.pdf", L" is a folder, not a document."},
+  };
+  for (const auto& [name, reason] : cases) {
     SCOPED_TRACE(name);
     g_messages.clear();
     EXPECT_FALSE(doc->OnOpenDocument(W(dir / name).c_str()));
     ASSERT_EQ(g_messages.size(), 1u);
-    EXPECT_EQ(g_messages[0].rfind(L"Could not open \"" + W(dir / name) + L"\".", 0), 0u) << "the framework's report";
+    EXPECT_EQ(g_messages[0], L"Could not open \"" + W(dir / name) + L"\".\n" + W(dir / name) + reason)
+        << "the framework's report";
     EXPECT_EQ(doc->GetPagesCount(), 3) << "the open document keeps its pages";
     EXPECT_EQ(doc->GetPathName(), W(pdf));
     EXPECT_FALSE(fs::exists(dir / name) && fs::is_regular_file(dir / name));

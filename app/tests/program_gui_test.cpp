@@ -168,6 +168,16 @@ class CScriptedApp : public CLeafwrightApp {
             int enabled = -1, checked = -1;
           };
           CQORPDockingPaneManager& panes = Frame()->GetDockingPaneManager();
+          {
+            // The pane of the thumbnails: captioned "Thumbnail", 250 pixels wide at the left.
+            const CQORPDockingPane* pane = panes.FindPane(ID_PANE_THUMBNAILS);
+            CRect list;
+            if (pane && pane->GetChild()) pane->GetChild()->GetWindowRect(&list);
+            std::printf("thumbnail pane \"%ls\", list %ld px wide\n", pane ? pane->GetTitle().GetString() : L"-",
+                        list.Width());
+            Check(pane && pane->GetTitle() == L"Thumbnail", "the thumbnail pane is captioned \"Thumbnail\"");
+            Check(list.Width() > 225 && list.Width() <= 250, "the thumbnail pane is 250 pixels wide");
+          }
           for (const bool shownAfter : {false, true}) {
             Frame()->SendMessage(WM_COMMAND, ID_VIEW_THUMBNAIL);
             Probe probe;

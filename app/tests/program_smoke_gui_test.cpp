@@ -1,7 +1,9 @@
 // The program as a user starts it: without a display it says how to run it and fails; under a
 // virtual display it starts with a PDF given on the command line, shows its window without any
-// toolkit assertion, and the screen is photographed once painted (kept in screenshots/).
-// Arguments: the program.
+// toolkit assertion or GTK diagnostic (a start prints nothing), and the screen is photographed
+// once painted (kept in screenshots/). Run on a small screen too, where a window first shown at
+// the toolkit's default size leaves its widgets less than no room.
+// Arguments: the program, and the photograph's name (program.png when not given).
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -24,11 +26,12 @@ std::string ReadText(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <program>\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s <program> [photograph.png]\n", argv[0]);
     return 2;
   }
   const std::string program = argv[1];
+  const std::string shot = argc == 3 ? argv[2] : "program.png";
   programharness::Environment env;
   const std::string log = (env.files() / "program.log").string();
 
@@ -52,11 +55,11 @@ int main(int argc, char** argv) {
         std::chrono::seconds(60));
     Check(shown && p.Running(), "the window appears");
     // The ribbon, the page and the status bar differ in colour once painted.
-    const std::string png = std::string(LW_SCREENSHOT_DIR) + "/program.png";
+    const std::string png = std::string(LW_SCREENSHOT_DIR) + "/" + shot;
     int colours = 0;
     programharness::PollFor(
         [&] {
-          programharness::PhotographSettled("program.png");
+          programharness::PhotographSettled(shot);
           colours = programharness::Colours(png);
           return colours > 20 || !p.Running();
         },
@@ -67,6 +70,8 @@ int main(int argc, char** argv) {
   }
   const std::string said = ReadText(log);
   Check(said.find("toolkit assert") == std::string::npos, "no toolkit assertion");
+  for (const char* diagnostic : {"Gtk-WARNING", "Gtk-CRITICAL", "Negative content height"})
+    Check(said.find(diagnostic) == std::string::npos, std::string("no ") + diagnostic);
   if (programharness::Failures() != 0) std::fprintf(stderr, "the program said:\n%s\n", said.c_str());
   std::printf("%d failed checks\n", programharness::Failures());
   return programharness::Failures() == 0 ? 0 : 1;

@@ -350,6 +350,66 @@ TEST_F(RibbonGui, TheUndoListsDropDownCountsTheActionsUnderThePointer) {
   frame->OnSwitchTheme(ID_THEME_OFFICE2010_BLUE);
 }
 
+// The idle pass runs the update rules at every turn; while nothing they answer changes, the
+// ribbon's rows (quick access bar, File button, tab-row items) are not drawn again.
+TEST_F(RibbonGui, IdlePassesRepaintNothingThatDidNotChange) {
+  CQORPRibbonBarImpl* impl = Ribbon().GetImpl();
+  static std::map<wxWindow*, int> paints;  // outlives the rows' last paints
+  paints.clear();
+  std::vector<wxWindow*> rows{impl->pQuickRow, impl->pFileRow, impl->pTabRow};
+  for (wxWindow* w : rows) {
+    ASSERT_NE(w, nullptr);
+    w->Bind(wxEVT_PAINT, [w](wxPaintEvent& e) {
+      ++paints[w];
+      e.Skip();
+    });
+  }
+  auto pass = [&] {
+    frame->OnUpdateCmdUIAll();
+    for (wxWindow* w : rows) w->Update();  // what the pass invalidated is painted now
+  };
+  pass();
+  paints.clear();
+  for (int i = 0; i < 10; ++i) pass();
+  for (wxWindow* w : rows) EXPECT_EQ(paints[w], 0) << w->GetName();
+}
+
+// A large button held down by the mouse: its label reads (4.5:1) on the pressed background in
+// every theme. Zoom Out, whose label half opens its list, photographed held in each theme.
+TEST_F(RibbonGui, APressedButtonsLabelReadsInEachTheme) {
+  const struct {
+    int nTheme;
+    const char* name;
+  } themes[] = {{ID_THEME_OFFICE2010_BLUE, "blue"}, {ID_THEME_OFFICE2010_SILVER, "silver"}, {ID_THEME_OFFICE2010_BLACK, "black"}};
+  SelectTab(2);
+  CQORPControl* pZoomOut = frame->GetCommandBars()->FindControl(QORP_CONTROL_ERROR, ID_ZOOM_OUT, FALSE, FALSE);
+  ASSERT_NE(pZoomOut, nullptr);
+  wxUIActionSimulator sim;
+  for (const auto& t : themes) {
+    SCOPED_TRACE(t.name);
+    frame->OnSwitchTheme(static_cast<UINT>(t.nTheme));
+    frame->OnUpdateCmdUIAll();
+    PumpUntil([] { return false; }, 100);
+    CRect rc;
+    ASSERT_TRUE(Ribbon().GetControlScreenRect(pZoomOut, rc));
+    ASSERT_GT(rc.Height(), 50) << "a large button";
+    const wxRect label(rc.left + 2, rc.bottom - 30, rc.Width() - 4, 28);
+    sim.MouseMove(wxPoint(rc.CenterPoint().x, rc.bottom - 20));
+    PumpUntil([] { return false; }, 80);
+    sim.MouseDown();
+    PumpUntil([] { return false; }, 80);
+    wxImage img;
+    const std::string png = Shot(std::string("ribbon-zoom-out-pressed-") + t.name + ".png");
+    // Let go away from the button: nothing is run.
+    sim.MouseMove(wxPoint(rc.CenterPoint().x, rc.bottom + 300));
+    PumpUntil([] { return false; }, 80);
+    sim.MouseUp();
+    PumpUntil([] { return false; }, 80);
+    ASSERT_TRUE(img.LoadFile(png, wxBITMAP_TYPE_PNG)) << png;
+    EXPECT_GE(InkContrast(img, label), 4.5) << "the pressed label";
+  }
+}
+
 TEST_F(RibbonGui, EveryTabShowsItsControlsInEachThemeAndWidth) {
   const struct {
     int nTheme;

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+
 #include "GuiTestHarness.h"
 
 #include <lwstr.h>
@@ -143,6 +146,41 @@ TEST(EditingViewClipboard, CopiedObjectsPasteIntoAnotherDocumentInPageOrder) {
   EXPECT_EQ(from.Names(), (std::vector<std::wstring>{L"A", L"B", L"C"}));
   into.Run(Vectorloom::kIdEditUndo);
   EXPECT_EQ(into.Names(), (std::vector<std::wstring>{L"Own"}));
+}
+
+// Paste's state follows the clipboard's change notices: the update rule, run at every idle pass,
+// asks the clipboard only when it changed -- here when objects another program puts there are
+// told by the desktop's notice, and at once after a change of ours.
+TEST(EditingViewClipboard, PasteStateFollowsChangeNoticesWithoutAskingAtIdle) {
+  lwtest::TempDir dir;
+  setenv("HOME", dir.path().c_str(), 1);
+  ClearClipboard();
+  Side side({L"A"});
+  // Idle passes: questions only for a clipboard that changed since the pass before (a notice of
+  // an earlier change may still come in); none while it stays.
+  auto idlePasses = [&](bool enabled) {
+    const unsigned long asked = lwmfc::ClipboardQueryCount();
+    int changes = 0;
+    DWORD seen = GetClipboardSequenceNumber();
+    for (int pass = 0; pass < 50; ++pass) {
+      EXPECT_EQ(side.Enabled(ID_EDIT_PASTE), enabled);
+      if (GetClipboardSequenceNumber() != seen) ++changes, seen = GetClipboardSequenceNumber();
+    }
+    EXPECT_LE(lwmfc::ClipboardQueryCount() - asked, 2ul * (changes + 1)) << "idle passes ask the clipboard again";
+  };
+  idlePasses(false);
+
+  // Straight through the toolkit, as another program would.
+  ASSERT_TRUE(wxTheClipboard->Open());
+  auto* objects = new wxCustomDataObject(wxDataFormat(wxString("Norvane Leafwright")));
+  const char bytes[] = "EPDF2000";
+  objects->SetData(sizeof bytes, bytes);
+  wxTheClipboard->SetData(objects);
+  wxTheClipboard->Close();
+  EXPECT_TRUE(guitest::PumpUntil([&] { return side.Enabled(ID_EDIT_PASTE); }, 20000)) << "the notice enables Paste";
+  idlePasses(true);
+  ClearClipboard();
+  EXPECT_FALSE(side.Enabled(ID_EDIT_PASTE)) << "a change of ours is known at once";
 }
 
 TEST(EditingViewClipboard, DeleteAndCutAskFirst) {

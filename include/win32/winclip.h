@@ -34,3 +34,14 @@ BOOL EmptyClipboard();
 HANDLE SetClipboardData(UINT uFormat, HANDLE hMem);
 HANDLE GetClipboardData(UINT uFormat);
 BOOL IsClipboardFormatAvailable(UINT format);
+// A number that changes whenever the clipboard's content changes: on this program's own
+// publishing and on the desktop's notice that another program took the clipboard (delivered by
+// the event loop). Asking it costs nothing, so what follows the clipboard (whether Paste is
+// possible) asks the clipboard itself only when the number moved. Where the desktop gives no
+// such notices the number changes at every call.
+DWORD GetClipboardSequenceNumber();
+
+namespace lwmfc {
+// How many times the toolkit's clipboard was asked what it holds or for its data (for tests).
+unsigned long ClipboardQueryCount();
+}  // namespace lwmfc

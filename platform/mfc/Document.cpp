@@ -158,8 +158,14 @@ void CDocument::ReportSaveLoadException(const wchar_t* lpszPathName, CException*
   CString reason;
   if (auto* fe = dynamic_cast<CFileException*>(e)) {
     // A reader or writer that did not name the file still reports the document's path.
-    CFileException named(fe->m_cause, fe->m_lOsError, fe->m_strFileName.IsEmpty() ? path.GetString() : fe->m_strFileName.GetString());
-    reason = named.GetErrorMessage();
+    const CString name = fe->m_strFileName.IsEmpty() ? path : fe->m_strFileName;
+    if (fe->m_lOsError == EISDIR) {
+      // Not a matter of rights: the name is a folder's.
+      reason.Format(L"%s is a folder, not a document.", name.GetString());
+    } else {
+      CFileException named(fe->m_cause, fe->m_lOsError, name.GetString());
+      reason = named.GetErrorMessage();
+    }
   } else if (e) {
     reason = e->GetErrorMessage();
   }

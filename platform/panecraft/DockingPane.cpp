@@ -165,7 +165,9 @@ COLORREF CQORPDockingPaneManager::GetBackColor() const {
 
 void CQORPDockingPaneManager::ApplyTheme() {
   const CQORPPaintManager* pm = CQORPPaintManager::Get();
-  SetColors(pm->GetColor(QORP_CLR_DOCKING_PANE), pm->GetColor(QORP_CLR_DOCK_CAPTION_ACTIVE),
+  // The caption in the theme's own colour: the highlight of an active pane (one yellow in every
+  // theme) would mark the one pane there is at all times.
+  SetColors(pm->GetColor(QORP_CLR_DOCKING_PANE), pm->GetColor(QORP_CLR_DOCK_CAPTION_INACTIVE),
             pm->GetColor(QORP_CLR_DOCK_CAPTION_TEXT));
 }
 

@@ -634,6 +634,7 @@ void CQORPRibbonBarImpl::Build() {
   pRibbon = new QorpWxRibbonBar(pHost, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                             wxRIBBON_BAR_FLOW_HORIZONTAL | wxRIBBON_BAR_SHOW_PAGE_LABELS |
                                 wxRIBBON_BAR_SHOW_PANEL_EXT_BUTTONS | wxRIBBON_BAR_ALWAYS_SHOW_TABS);
+  pRibbon->SetArtProvider(new QorpRibbonArt);
   for (int i = 0; i < o->m_pQuickAccess->GetCount(); ++i) placements[o->m_pQuickAccess->GetAt(i)].pRow = pQuickRow;
 
   for (const auto& pTab : o->m_tabs) {
@@ -806,12 +807,15 @@ void CQORPRibbonBarImpl::ApplyTheme() {
     // wx leaves the label of a disabled button black unless told.
     art->SetColour(wxRIBBON_ART_BUTTON_BAR_LABEL_DISABLED_COLOUR, QorpWx(c.GetColor(QORP_CLR_DISABLED_LABEL)));
     art->SetColour(wxRIBBON_ART_BUTTON_BAR_HOVER_BORDER_COLOUR, QorpWx(c.GetColor(QORP_CLR_HOVER_FRAME)));
-    art->SetColour(wxRIBBON_ART_BUTTON_BAR_HOVER_BACKGROUND_COLOUR, QorpWx(c.GetColor(QORP_CLR_HOVER_FILL)));
-    art->SetColour(wxRIBBON_ART_BUTTON_BAR_HOVER_BACKGROUND_GRADIENT_COLOUR, QorpWx(c.GetColor(QORP_CLR_HOVER_FILL)));
+    // A hovered or pressed button (or the half of a split button under the mouse) in the theme's
+    // fills, its upper part too (else derived from the scheme, a light grey in the black theme).
+    for (int b : {wxRIBBON_ART_BUTTON_BAR_HOVER_BACKGROUND_TOP_COLOUR, wxRIBBON_ART_BUTTON_BAR_HOVER_BACKGROUND_TOP_GRADIENT_COLOUR,
+                  wxRIBBON_ART_BUTTON_BAR_HOVER_BACKGROUND_COLOUR, wxRIBBON_ART_BUTTON_BAR_HOVER_BACKGROUND_GRADIENT_COLOUR})
+      art->SetColour(b, QorpWx(c.GetColor(QORP_CLR_HOVER_FILL)));
     art->SetColour(wxRIBBON_ART_BUTTON_BAR_ACTIVE_BORDER_COLOUR, QorpWx(c.GetColor(QORP_CLR_SELECTED_FRAME)));
-    art->SetColour(wxRIBBON_ART_BUTTON_BAR_ACTIVE_BACKGROUND_COLOUR, QorpWx(c.GetColor(QORP_CLR_SELECTED_FILL)));
-    art->SetColour(wxRIBBON_ART_BUTTON_BAR_ACTIVE_BACKGROUND_GRADIENT_COLOUR,
-                   QorpWx(c.GetColor(QORP_CLR_SELECTED_FILL)));
+    for (int b : {wxRIBBON_ART_BUTTON_BAR_ACTIVE_BACKGROUND_TOP_COLOUR, wxRIBBON_ART_BUTTON_BAR_ACTIVE_BACKGROUND_TOP_GRADIENT_COLOUR,
+                  wxRIBBON_ART_BUTTON_BAR_ACTIVE_BACKGROUND_COLOUR, wxRIBBON_ART_BUTTON_BAR_ACTIVE_BACKGROUND_GRADIENT_COLOUR})
+      art->SetColour(b, QorpWx(c.GetColor(QORP_CLR_SELECTED_FILL)));
     KeepLabelsReadable(art, {wxRIBBON_ART_TAB_LABEL_COLOUR},
                        {wxRIBBON_ART_TAB_CTRL_BACKGROUND_COLOUR, wxRIBBON_ART_TAB_CTRL_BACKGROUND_GRADIENT_COLOUR});
     KeepLabelsReadable(art, {wxRIBBON_ART_TAB_HOVER_LABEL_COLOUR},
@@ -824,22 +828,47 @@ void CQORPRibbonBarImpl::ApplyTheme() {
                        {wxRIBBON_ART_PANEL_LABEL_BACKGROUND_COLOUR, wxRIBBON_ART_PANEL_LABEL_BACKGROUND_GRADIENT_COLOUR});
     KeepLabelsReadable(art, {wxRIBBON_ART_BUTTON_BAR_LABEL_COLOUR, wxRIBBON_ART_BUTTON_BAR_LABEL_DISABLED_COLOUR},
                        {wxRIBBON_ART_PAGE_BACKGROUND_TOP_COLOUR, wxRIBBON_ART_PAGE_BACKGROUND_TOP_GRADIENT_COLOUR,
-                        wxRIBBON_ART_PAGE_BACKGROUND_COLOUR, wxRIBBON_ART_PAGE_BACKGROUND_GRADIENT_COLOUR});
+                        wxRIBBON_ART_PAGE_BACKGROUND_COLOUR, wxRIBBON_ART_PAGE_BACKGROUND_GRADIENT_COLOUR,
+                        wxRIBBON_ART_PAGE_HOVER_BACKGROUND_TOP_COLOUR, wxRIBBON_ART_PAGE_HOVER_BACKGROUND_TOP_GRADIENT_COLOUR,
+                        wxRIBBON_ART_PAGE_HOVER_BACKGROUND_COLOUR, wxRIBBON_ART_PAGE_HOVER_BACKGROUND_GRADIENT_COLOUR});
     {
       // A disabled button's label: the enabled label taken as far toward the page as 4.5:1
       // allows against the page's hardest background (once the page reads
       // under the enabled labels), so it reads and stands apart.
       const COLORREF label = Ref(art->GetColour(wxRIBBON_ART_BUTTON_BAR_LABEL_COLOUR));
       COLORREF hardest = Ref(art->GetColour(wxRIBBON_ART_PAGE_BACKGROUND_COLOUR));
+      // (the group under the mouse draws its buttons on the page's hover backgrounds)
       for (int b : {wxRIBBON_ART_PAGE_BACKGROUND_TOP_COLOUR, wxRIBBON_ART_PAGE_BACKGROUND_TOP_GRADIENT_COLOUR,
-                    wxRIBBON_ART_PAGE_BACKGROUND_GRADIENT_COLOUR})
+                    wxRIBBON_ART_PAGE_BACKGROUND_GRADIENT_COLOUR, wxRIBBON_ART_PAGE_HOVER_BACKGROUND_TOP_COLOUR,
+                    wxRIBBON_ART_PAGE_HOVER_BACKGROUND_TOP_GRADIENT_COLOUR, wxRIBBON_ART_PAGE_HOVER_BACKGROUND_COLOUR,
+                    wxRIBBON_ART_PAGE_HOVER_BACKGROUND_GRADIENT_COLOUR})
         if (CQORPDrawHelpers::ContrastRatio(label, Ref(art->GetColour(b))) < CQORPDrawHelpers::ContrastRatio(label, hardest))
           hardest = Ref(art->GetColour(b));
       art->SetColour(wxRIBBON_ART_BUTTON_BAR_LABEL_DISABLED_COLOUR, QorpWx(CQORPDrawHelpers::DimmedText(label, hardest, 1.0)));
     }
     KeepLabelsReadable(art, {wxRIBBON_ART_BUTTON_BAR_LABEL_COLOUR, wxRIBBON_ART_BUTTON_BAR_LABEL_DISABLED_COLOUR},
                        {wxRIBBON_ART_PAGE_BACKGROUND_TOP_COLOUR, wxRIBBON_ART_PAGE_BACKGROUND_TOP_GRADIENT_COLOUR,
-                        wxRIBBON_ART_PAGE_BACKGROUND_COLOUR, wxRIBBON_ART_PAGE_BACKGROUND_GRADIENT_COLOUR});
+                        wxRIBBON_ART_PAGE_BACKGROUND_COLOUR, wxRIBBON_ART_PAGE_BACKGROUND_GRADIENT_COLOUR,
+                        wxRIBBON_ART_PAGE_HOVER_BACKGROUND_TOP_COLOUR, wxRIBBON_ART_PAGE_HOVER_BACKGROUND_TOP_GRADIENT_COLOUR,
+                        wxRIBBON_ART_PAGE_HOVER_BACKGROUND_COLOUR, wxRIBBON_ART_PAGE_HOVER_BACKGROUND_GRADIENT_COLOUR});
+    // The light labels of a dark theme on its light hover and pressed fills: the fills darken
+    // until the labels read.
+    KeepLabelsReadable(art, {wxRIBBON_ART_BUTTON_BAR_LABEL_COLOUR},
+                       {wxRIBBON_ART_BUTTON_BAR_HOVER_BACKGROUND_TOP_COLOUR, wxRIBBON_ART_BUTTON_BAR_HOVER_BACKGROUND_TOP_GRADIENT_COLOUR,
+                        wxRIBBON_ART_BUTTON_BAR_HOVER_BACKGROUND_COLOUR, wxRIBBON_ART_BUTTON_BAR_HOVER_BACKGROUND_GRADIENT_COLOUR});
+    // A pressed button (the label half of a split button held down to open its list too): the
+    // art keeps that fill apart from the colours it lets set, derived from the scheme, a light
+    // grey in the black theme. The theme's selection fill, darkened until the labels read on it
+    // (the gallery buttons' pressed fill, which the art shares with it, is the measure).
+    for (int b : {wxRIBBON_ART_GALLERY_BUTTON_ACTIVE_BACKGROUND_COLOUR, wxRIBBON_ART_GALLERY_BUTTON_ACTIVE_BACKGROUND_GRADIENT_COLOUR})
+      art->SetColour(b, QorpWx(c.GetColor(QORP_CLR_SELECTED_FILL)));
+    KeepLabelsReadable(art, {wxRIBBON_ART_BUTTON_BAR_LABEL_COLOUR},
+                       {wxRIBBON_ART_GALLERY_BUTTON_ACTIVE_BACKGROUND_COLOUR, wxRIBBON_ART_GALLERY_BUTTON_ACTIVE_BACKGROUND_GRADIENT_COLOUR});
+    if (auto* own = dynamic_cast<QorpRibbonArt*>(art))
+      own->SetPressedFill(art->GetColour(wxRIBBON_ART_GALLERY_BUTTON_ACTIVE_BACKGROUND_COLOUR));
+    KeepLabelsReadable(art, {wxRIBBON_ART_BUTTON_BAR_LABEL_COLOUR},
+                       {wxRIBBON_ART_BUTTON_BAR_ACTIVE_BACKGROUND_TOP_COLOUR, wxRIBBON_ART_BUTTON_BAR_ACTIVE_BACKGROUND_TOP_GRADIENT_COLOUR,
+                        wxRIBBON_ART_BUTTON_BAR_ACTIVE_BACKGROUND_COLOUR, wxRIBBON_ART_BUTTON_BAR_ACTIVE_BACKGROUND_GRADIENT_COLOUR});
     pRibbon->Refresh();
     for (size_t i = 0; i < pRibbon->GetPageCount(); ++i) pRibbon->GetPage(static_cast<int>(i))->Refresh();
   }
@@ -886,9 +915,9 @@ void CQORPRibbonBarImpl::Refresh() {
     }
   }
   for (QorpStrip* s : strips) s->Refresh_();
-  if (pQuickRow) pQuickRow->Refresh(false);
-  if (pFileRow) pFileRow->Refresh(false);
-  if (pTabRow) pTabRow->Refresh(false);
+  if (pQuickRow) pQuickRow->RefreshIfChanged();
+  if (pFileRow) pFileRow->RefreshIfChanged();
+  if (pTabRow) pTabRow->RefreshIfChanged();
   if (bRealize && pRibbon) {
     pRibbon->Realize();
     pRibbon->Layout();

@@ -150,6 +150,20 @@ void QorpItemRow::OnPaint(wxPaintEvent&) {
   }
 }
 
+void QorpItemRow::RefreshIfChanged() {
+  std::vector<std::wstring> shown;
+  for (int i = 0; i < m_pBar->GetCount(); ++i) {
+    const CQORPControl* p = m_pBar->GetAt(i);
+    int nChecked = p->GetChecked();
+    if (nChecked == -1 && p->GetAction()) nChecked = p->GetAction()->GetChecked();
+    shown.push_back(std::to_wstring(p->GetEnabled() ? 1 : 0) + std::to_wstring(nChecked) +
+                    std::to_wstring(p->IsVisible() ? 1 : 0) + p->GetCaption().GetString());
+  }
+  if (shown == m_shown) return;
+  m_shown = std::move(shown);
+  Refresh(false);
+}
+
 void QorpItemRow::ClickAt(const wxPoint& pt) {
   const std::vector<wxRect> rects = ItemRects();
   for (int i = 0; i < m_pBar->GetCount() && i < static_cast<int>(rects.size()); ++i)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/ribbon/art.h>
 #include <wx/ribbon/bar.h>
 #include <wx/ribbon/buttonbar.h>
 #include <wx/ribbon/page.h>
@@ -20,6 +21,18 @@
 class QorpItemRow;
 class QorpStrip;
 struct CQORPRibbonBarImpl;
+
+// The toolkit's ribbon art (its default on this desktop), with the background of a pressed button
+// settable: the art derives it from its colour scheme only, where a dark theme's light labels do
+// not read on it.
+class QorpRibbonArt : public wxRibbonAUIArtProvider {
+ public:
+  void SetPressedFill(const wxColour& colour) {
+    m_button_bar_active_background_brush.SetColour(colour);
+    m_tool_active_background_brush.SetColour(colour);
+  }
+  wxColour GetPressedFill() const { return m_button_bar_active_background_brush.GetColour(); }
+};
 
 // wxRibbonBar with the tab rectangles in reach (for the key tip badges).
 class QorpWxRibbonBar : public wxRibbonBar {
@@ -198,6 +211,9 @@ class QorpItemRow : public wxWindow {
   int HoverIndex() const { return m_nHover; }
   void ForgetHover();
   void ClickAt(const wxPoint& pt);
+  // Repaints when what the row shows of its items (enabled, checked, shown, caption) changed
+  // since the last call: the idle pass asks at every turn, and an idle program draws nothing.
+  void RefreshIfChanged();
 
  private:
   void OnPaint(wxPaintEvent& e);
@@ -210,4 +226,5 @@ class QorpItemRow : public wxWindow {
   CQORPCommandBar* m_pBar;
   bool m_bFile;
   int m_nHover = -1;
+  std::vector<std::wstring> m_shown;  // RefreshIfChanged's record, one entry per item
 };

@@ -123,6 +123,8 @@ TEST(EditingTextTool, KeySequencesEditAndUndoStepByStep) {
       {"caret behind a character: left", L"abc", {C(1 | kBehind), K(VK_LEFT), T(L"X")}, L"aXbc", 2, 1},
       {"caret behind a character: backspace", L"abc", {C(1 | kBehind), T(L"\b")}, L"ac", 1, 1},
       {"caret behind the last character: backspace", L"abc", {C(2 | kBehind), T(L"\b")}, L"ab", 2, 1},
+      {"end stops before the paragraph mark", L"ab\rcd", {K(VK_END), T(L"X")}, L"abX\rcd", 3, 1},
+      {"end on the last row", L"ab\rcd", {C(4), K(VK_END), T(L"X")}, L"ab\rcdX", 6, 1},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -380,6 +382,53 @@ TEST(EditingTextTool, RowKeysStartFromTheRowTheCaretIsDrawnIn) {
   EXPECT_LT(Tool().GetCaretIndex(), first);
   f.view->OnKeyDown(VK_DOWN, 1, 0);
   EXPECT_GE(Tool().GetCaretIndex(), first);
+}
+
+// End moves the caret to the end of its row as Home moves it to the start: behind the last
+// character of a row the text wraps at (so the caret stays drawn in that row), before a row's
+// paragraph mark, or at the end of the text; Shift+End selects to there.
+TEST(EditingTextTool, EndGoesToTheEndOfTheCaretsRow) {
+  PubViewFixture f;
+  CDDrawTextObj* text = AddText(f, L"aaaa bbbb cccc");
+  text->SetLayoutBox(45, 100);
+  text->RecalcuLayout(0);
+  const auto& rows = text->GetParagraphsLinesInfo();
+  ASSERT_GE(rows.GetSize(), 3);
+  const int first = static_cast<int>(rows.GetAt(0).m_nCharCount);
+  const int second = first + static_cast<int>(rows.GetAt(1).m_nCharCount);
+  const int count = static_cast<int>(text->GetArrayOfTextCharacters().size());
+  f.DblClk(30, 30);
+  const struct {
+    const char* what;
+    int from;  // caret code
+    int caret, index;
+  } cases[] = {
+      {"first row", 0, (first - 1) | CEditingTextTool::kCaretBehind, first},
+      {"first row, from its end", (first - 1) | CEditingTextTool::kCaretBehind, (first - 1) | CEditingTextTool::kCaretBehind,
+       first},
+      {"second row", first + 1, (second - 1) | CEditingTextTool::kCaretBehind, second},
+      {"last row", count - 1, count, count},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Tool().SetCaretCode(c.from);
+    f.view->OnKeyDown(VK_END, 1, 0);
+    EXPECT_EQ(Tool().GetCaretPos(), c.caret);
+    EXPECT_EQ(Tool().GetCaretIndex(), c.index);
+    EXPECT_FALSE(Tool().HasSelection());
+  }
+  // Home goes back to the start of the row End went to the end of.
+  Tool().SetCaretCode(first + 1);
+  f.view->OnKeyDown(VK_END, 1, 0);
+  f.view->OnKeyDown(VK_HOME, 1, 0);
+  EXPECT_EQ(Tool().GetCaretIndex(), first);
+  // Shift+End selects the rest of the row.
+  Tool().SetCaretCode(first);
+  Tool().MoveCaretByKey(f.view, VK_END, true);
+  int s = -1, e = -1;
+  Tool().GetSelectionRange(s, e);
+  EXPECT_EQ(s, first);
+  EXPECT_EQ(e, second);
 }
 
 namespace {

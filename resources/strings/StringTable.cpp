@@ -9,6 +9,7 @@ const lw::StringTableEntry kStrings[] = {
     {IDR_MAINFRAME,
      L"Norvane Leafwright\n\nnewLfw\nNorvane Leafwright Files (*.LFW)\n.LFW\nQor_LEAFWRIGHT.Document\n"
      L"Norvane_LEAFWRIGHT.Document"},
+    {IDS_PANE_THUMBNAIL, L"Thumbnail"},
     {IDS_DELETE_SELECTED, L"Are you sure you want to delete the selected objects?"},
     {IDS_PASTE_FAILED, L"The objects on the clipboard could not be pasted."},
     {IDS_COPY_FAILED, L"The selected objects could not be put on the clipboard."},

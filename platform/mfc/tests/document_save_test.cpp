@@ -113,7 +113,7 @@ TEST(CDocumentSave, FailedSavesKeepTheOldFile) {
       {"folder missing", [](const fs::path&, CTextDoc&) {}, true, "gone/doc.lfw", L"was not found"},
       {"target is a folder",
        [](const fs::path& dir, CTextDoc&) { fs::create_directory(dir / "folder.lfw"); }, false, "folder.lfw",
-       L"Access"},
+       L"is a folder, not a document."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

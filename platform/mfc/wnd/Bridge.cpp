@@ -64,6 +64,21 @@ UINT ScrollCode(wxEventType t) {
 // Key messages carry a repeat count of 1 in the low word of lParam.
 constexpr LPARAM kKeyLParam = 1;
 
+// Keys that move a caret or a view and type no character.
+bool IsNavigationKey(UINT vk) {
+  switch (vk) {
+    case VK_HOME:
+    case VK_END:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN: return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 void LwWndTimer::Notify() {
@@ -204,8 +219,12 @@ void BindEvents(wxWindow* w, const std::shared_ptr<WndLink>& link) {
       if (q && q->PreTranslateMessage(&msg)) return;
     }
     if (!link->pWnd) return;
-    lwwnd::DispatchEvent(link->pWnd, WM_KEYDOWN, vk, kKeyLParam, &e, nullptr);
-    e.Skip();  // characters come from the key-down's default handling
+    const bool wantDefault = lwwnd::DispatchEvent(link->pWnd, WM_KEYDOWN, vk, kKeyLParam, &e, nullptr);
+    // A caret or page key that the window took is done with: the toolkit's own handling (a
+    // scrolled window going to its end on End) runs only for the window's default. Other keys
+    // go on, since characters come from the key-down's default handling.
+    if (!wantDefault && IsNavigationKey(vk)) return;
+    e.Skip();
   });
   w->Bind(wxEVT_KEY_UP, [link](wxKeyEvent& e) {
     lwwnd::KeyModifierScope mods(e.ControlDown(), e.ShiftDown(), e.AltDown());

@@ -1,4 +1,6 @@
 // The clipboard calls over the toolkit's clipboard (the desktop's, shared between programs).
+#include <dlfcn.h>
+
 #include <wx/bitmap.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -21,6 +23,9 @@ namespace {
 constexpr long kMaxPictureSide = 32768;
 
 struct ClipboardState {
+  DWORD sequence = 1;            // GetClipboardSequenceNumber's answer
+  bool watching = false;         // the desktop's change notices arrive
+  unsigned long queries = 0;     // questions put to the toolkit's clipboard
   bool open = false;
   bool emptied = false;                             // EmptyClipboard since opening
   std::map<UINT, std::vector<uint8_t>> pending;     // set since opening, published on close
@@ -30,6 +35,24 @@ struct ClipboardState {
 ClipboardState& State() {
   static ClipboardState state;
   return state;
+}
+
+// GTK tells of every new owner of the clipboard by the clipboard's "owner-change" signal; the
+// calls are found at run time (another toolkit port has none, and then nothing is watched).
+void OnOwnerChange(void*, void*, void*) { ++State().sequence; }
+
+void WatchOwnerChanges(ClipboardState& s) {
+  static bool tried = false;
+  if (tried) return;
+  tried = true;
+  using PFN_GET = void* (*)(void*);
+  using PFN_CONNECT = unsigned long (*)(void*, const char*, void (*)(void*, void*, void*), void*, void*, int);
+  auto get = reinterpret_cast<PFN_GET>(dlsym(RTLD_DEFAULT, "gtk_clipboard_get"));
+  auto connect = reinterpret_cast<PFN_CONNECT>(dlsym(RTLD_DEFAULT, "g_signal_connect_data"));
+  if (!get || !connect) return;
+  void* clipboard = get(reinterpret_cast<void*>(69) /* GDK_SELECTION_CLIPBOARD */);
+  if (!clipboard) return;
+  s.watching = connect(clipboard, "owner-change", &OnOwnerChange, nullptr, nullptr, 0) != 0;
 }
 
 void FreeAnswered(ClipboardState& s) {
@@ -130,6 +153,7 @@ std::u16string TextOfUnits(const std::vector<uint8_t>& bytes) {
 }
 
 bool Publish(ClipboardState& s) {
+  ++s.sequence;  // whatever the toolkit then says, the content is ours now
   if (!wxTheClipboard->Open()) return false;
   if (s.pending.empty()) {
     wxTheClipboard->Clear();
@@ -219,6 +243,7 @@ BOOL IsClipboardFormatAvailable(UINT format) {
   if (format >= 0xC000 && FormatName(format).empty()) return FALSE;
   const bool wasOpen = wxTheClipboard->IsOpened();
   if (!wasOpen && !wxTheClipboard->Open()) return FALSE;
+  ++State().queries;
   const bool has = wxTheClipboard->IsSupported(ToolkitFormat(format));
   if (!wasOpen) wxTheClipboard->Close();
   return has ? TRUE : FALSE;
@@ -233,6 +258,7 @@ HANDLE GetClipboardData(UINT uFormat) {
     bytes = it->second;
   } else {
     if (!wxTheClipboard->Open()) return nullptr;
+    ++s.queries;
     const wxDataFormat format = ToolkitFormat(uFormat);
     bool got = false;
     if (wxTheClipboard->IsSupported(format)) {
@@ -266,3 +292,12 @@ HANDLE GetClipboardData(UINT uFormat) {
   if (block) s.answered[uFormat] = block;
   return block;
 }
+
+DWORD GetClipboardSequenceNumber() {
+  ClipboardState& s = State();
+  if (wxTheClipboard) WatchOwnerChanges(s);
+  if (!s.watching) ++s.sequence;  // no notices: the content may have changed at any time
+  return s.sequence;
+}
+
+unsigned long lwmfc::ClipboardQueryCount() { return State().queries; }

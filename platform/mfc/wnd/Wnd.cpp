@@ -758,15 +758,13 @@ int CWnd::MessageBox(const wchar_t* lpszText, const wchar_t* lpszCaption, UINT n
   if (nType & MB_DEFBUTTON2) style |= (style & wxYES_NO) ? wxNO_DEFAULT : wxCANCEL_DEFAULT;
   const lwwnd::RepaintOnClose repaint;
   // A box belongs to a shown window: the window manager then treats it as that window's dialog
-  // (no minimise or maximise buttons, kept above it). When no window is shown yet (during
-  // start-up), the toolkit's own dialog says the same through its hints; both put the
-  // affirmative button last, as GTK does.
+  // (no minimise or maximise buttons, kept above it), and the box is centred on it. The toolkit's
+  // own dialog places itself by the size it knows of the window, which lags behind a window just
+  // shown or maximised (a box raised while the program starts sat at the top left); GTK's native
+  // box would wait for the window manager instead. It puts the affirmative button last, as GTK
+  // does.
   wxWindow* parent = lwwnd::ShownOwnerFor(m_pState->wx);
-  std::unique_ptr<wxMessageDialogBase> dlg;
-  if (parent)
-    dlg = std::make_unique<wxMessageDialog>(parent, wxString(lpszText ? lpszText : L""), wxString(caption), style);
-  else
-    dlg = std::make_unique<wxGenericMessageDialog>(nullptr, wxString(lpszText ? lpszText : L""), wxString(caption), style);
+  auto dlg = std::make_unique<wxGenericMessageDialog>(parent, wxString(lpszText ? lpszText : L""), wxString(caption), style);
   switch (dlg->ShowModal()) {
     case wxID_OK: return (nType & MB_TYPEMASK) == MB_RETRYCANCEL ? IDRETRY : IDOK;
     case wxID_YES: return IDYES;

@@ -293,9 +293,10 @@ TEST_F(ThemedFrame, EveryCaptionReadsAgainstItsBackgroundOnScreenInEachTheme) {
     wxImage bar;
     ASSERT_TRUE(Screenshot(shots, "bar.png", bar));
 
-    // The docking pane's caption: the rows just above its window that carry the caption colour.
+    // The docking pane's caption: the rows just above its window that carry the theme's caption
+    // colour (the pane never stands out as the active one, in the same yellow in every theme).
     const wxRect pane = thumbs.GetWxWindow()->GetScreenRect();
-    const COLORREF caption = pm->GetColor(QORP_CLR_DOCK_CAPTION_ACTIVE);
+    const COLORREF caption = pm->GetColor(QORP_CLR_DOCK_CAPTION_INACTIVE);
     CRect rcCaption(pane.x + 1, 0, pane.x + pane.width / 2, 0);
     for (int y = pane.y - 1; y > pane.y - 40 && y >= 0; --y)
       if (Near(PixelAt(shot, CPoint(pane.x + pane.width * 3 / 5, y)), caption, 2)) {

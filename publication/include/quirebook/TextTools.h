@@ -120,6 +120,9 @@ class CEditingTextTool : public Vectorloom::CDefaultTool, public ITextCaretHolde
 
   // A caret code as a plain index clamped to the text (-1 for a negative code).
   int ResolveCaret(int code) const;
+  // The caret code at the end of the row holding character `index`: before its paragraph mark,
+  // behind its last character where the text wraps, or the end of the text; -1 off the rows.
+  int RowEndCaret(int index) const;
 
   // ITextCaretHolder (the edit actions put the caret back on undo and redo).
   const Vectorloom::CRenderBaseObj* GetEditingTextObject() const override;

@@ -145,6 +145,47 @@ struct Owner {
 
 }  // namespace
 
+// The sequence number follows the desktop's change notices and the program's own copies; while
+// nothing changes it stays, and asking it puts no question to the clipboard.
+TEST(Clipboard, SequenceNumberMovesOnlyWhenTheContentChanges) {
+  auto pump = [](int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) wxEventLoopBase::GetActive()->DispatchTimeout(5);
+  };
+  auto changesTo = [&](DWORD from) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (GetClipboardSequenceNumber() == from && std::chrono::steady_clock::now() < end)
+      wxEventLoopBase::GetActive()->DispatchTimeout(5);
+    return GetClipboardSequenceNumber() != from;
+  };
+  const DWORD first = GetClipboardSequenceNumber();
+  pump(100);  // notices of earlier changes arrive
+  const DWORD still = GetClipboardSequenceNumber();
+  const unsigned long queries = lwmfc::ClipboardQueryCount();
+  pump(200);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(GetClipboardSequenceNumber(), still) << "nothing changed";
+  EXPECT_EQ(lwmfc::ClipboardQueryCount(), queries) << "the number is known without asking the clipboard";
+  (void)first;
+
+  // A copy of ours.
+  const char16_t text[] = u"ours";
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EXPECT_TRUE(EmptyClipboard());
+  SetClipboardData(CF_UNICODETEXT, Block(text, sizeof text));
+  EXPECT_TRUE(CloseClipboard());
+  const DWORD afterOurs = GetClipboardSequenceNumber();
+  EXPECT_NE(afterOurs, still) << "at once, without the event loop";
+  pump(100);
+
+  // Another program's.
+  const DWORD before = GetClipboardSequenceNumber();
+  Owner owner("program");
+  ASSERT_TRUE(owner.ready);
+  EXPECT_TRUE(changesTo(before)) << "the desktop's notice moves the number";
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+  EXPECT_EQ(owner.Finish(), 0);
+}
+
 TEST(Clipboard, PrivateFormatFromAnotherInstanceKeepsEveryByte) {
   Owner owner("instance");
   ASSERT_TRUE(owner.ready);

@@ -1,5 +1,7 @@
 // The status bar: pane model, layout, painting through cairo, clicks and the paint-only redraw.
+#include <wx/combo.h>
 #include <wx/control.h>
+#include <wx/textctrl.h>
 #include <wx/evtloop.h>
 #include <wx/window.h>
 
@@ -11,6 +13,8 @@
 #include "QorpStatusBar.h"
 #include "GalleryView.h"
 #include <lwstr.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -237,6 +241,30 @@ BOOL CQORPStatusBar::RemovePane(UINT nID) {
 
 namespace {
 
+// The room GTK keeps around an entry's text (its padding and border, on both sides); -1 where
+// the toolkit does not say. The toolkit's own estimate for a combo box leaves it out, and the
+// entry then cuts the last characters of a text it was sized for.
+int EntryFrameWidth(const wxWindow* pEntry) {
+  struct Border {
+    short left, right, top, bottom;
+  };
+  using GetContext = void* (*)(void*);
+  using GetState = int (*)(void*);
+  using GetBorder = void (*)(void*, int, Border*);
+  static const auto context = reinterpret_cast<GetContext>(dlsym(RTLD_DEFAULT, "gtk_widget_get_style_context"));
+  static const auto state = reinterpret_cast<GetState>(dlsym(RTLD_DEFAULT, "gtk_style_context_get_state"));
+  static const auto padding = reinterpret_cast<GetBorder>(dlsym(RTLD_DEFAULT, "gtk_style_context_get_padding"));
+  static const auto border = reinterpret_cast<GetBorder>(dlsym(RTLD_DEFAULT, "gtk_style_context_get_border"));
+  void* widget = pEntry ? pEntry->GetHandle() : nullptr;
+  if (!context || !state || !padding || !border || !widget) return -1;
+  void* ctx = context(widget);
+  if (!ctx) return -1;
+  Border pad{}, frame{};
+  padding(ctx, state(ctx), &pad);
+  border(ctx, state(ctx), &frame);
+  return pad.left + pad.right + frame.left + frame.right;
+}
+
 int MeasurePane(const CQORPStatusBarPane* p, void* pContext) {
   if (p->GetKind() == QORP_STATUS_PANE_ICON_BUTTON) return 16;
   const auto* pWindow = static_cast<const wxWindow*>(pContext);
@@ -247,6 +275,15 @@ int MeasurePane(const CQORPStatusBarPane* p, void* pContext) {
   if (CWnd* pChild = p->GetChild())
     if (const auto* pControl = dynamic_cast<const wxControl*>(pChild->GetSafeHwnd() ? pChild->GetWxWindow() : nullptr)) {
       const int cxText = pControl->GetTextExtent(text).GetWidth() + pControl->GetCharWidth();  // room for the caret
+      // A combo box's entry: the text, the entry's own frame, and what the box adds around the
+      // entry (its drop-down button).
+      if (const auto* pCombo = dynamic_cast<const wxComboCtrl*>(pControl))
+        if (const wxTextCtrl* pEntry = pCombo->GetTextCtrl()) {
+          const int cxFrame = EntryFrameWidth(pEntry);
+          if (cxFrame >= 0)
+            return std::max(cxText + cxFrame + pCombo->GetSize().GetWidth() - pEntry->GetSize().GetWidth(),
+                            pControl->GetSizeFromTextSize(cxText).GetWidth());
+        }
       return std::max(pControl->GetSizeFromTextSize(cxText).GetWidth(), cxText);
     }
   return pWindow->GetTextExtent(text).GetWidth();

@@ -3,6 +3,8 @@
 // box is as wide as the box needs to show the pane's text.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <wx/combo.h>
 #include <wx/textctrl.h>
 
@@ -104,10 +106,24 @@ TEST(StatusBarUpdateGui, ControlPaneFitsItsControlToTheWidestText) {
     SCOPED_TRACE(c.pszShown);
     pPane->SetText(c.pszWidest);
     bar.RecalcLayout();
-    PumpUntil([] { return false; }, 30);
-    const int cxField = pBox->GetTextCtrl()->GetClientSize().x - 8;  // the field's own inner margins
+    // Where the entry draws its text, as GTK lays it out (inside its padding and border).
+    struct {
+      int x, y, width, height;
+    } area{};
+    using TextArea = void (*)(void*, decltype(&area));
+    const auto textArea = reinterpret_cast<TextArea>(dlsym(RTLD_DEFAULT, "gtk_entry_get_text_area"));
+    ASSERT_NE(textArea, nullptr);
+    using AllocatedWidth = int (*)(void*);
+    const auto allocated = reinterpret_cast<AllocatedWidth>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocated_width"));
+    ASSERT_NE(allocated, nullptr);
+    // Once GTK has given the entry the width the layout gave it.
+    ASSERT_TRUE(PumpUntil([&] {
+      void* entry = pBox->GetTextCtrl()->GetHandle();
+      textArea(entry, &area);
+      return area.width > 0 && allocated(entry) == pBox->GetTextCtrl()->GetSize().x;
+    }));
     const int cxShown = pBox->GetTextCtrl()->GetTextExtent(c.pszShown).GetWidth();
-    EXPECT_GE(cxField, cxShown) << "the box cuts its text";
+    EXPECT_GE(area.width, cxShown) << "the box cuts its text";
     EXPECT_GT(pPane->GetRect().Width(), cxLast) << "more digits, a wider pane";
     cxLast = pPane->GetRect().Width();
   }

@@ -108,24 +108,32 @@ try {
     await tab.waitForTimeout(300);
     await click(...nextButton);
     if (await waitFor("a click on next did not turn to page 2 (green)", (p) => near(p.pixel(...pagePoint), [0, 200, 0], 20), 10)) {
-      await tab.waitForTimeout(1500);
-      const before = await shot("flipbook-page2.png");
       console.log("ok   flipbook: next turned to page 2");
-      await tab.waitForTimeout(800);
-      const still = await shot();
       // The test picture's moving parts: the colour band near its foot and the counter.
       const sample = (p) => [...[120, 160, 200, 240, 280, 320, 360, 400].map((x) => p.pixel(x, 262)),
         ...[360, 370, 380].flatMap((x) => [170, 185, 200].map((y) => p.pixel(x, y)))];
       const same = (a, b) => a.every((v, i) => near(v, b[i], 3));
-      if (!same(sample(before), sample(still))) fail("the clip played before it was clicked");
-      if (sample(before).every((v) => near(v, [0, 200, 0], 20))) fail("the paused clip shows no picture");
-      await click(...videoCentre);
-      await tab.waitForTimeout(1500);
-      const playing1 = await shot("flipbook-video.png");
-      await tab.waitForTimeout(700);
-      const playing2 = await shot();
-      if (same(sample(playing1), sample(playing2))) fail("a click on the clip did not play it");
-      else console.log("ok   flipbook: a click on the clip plays it");
+      // The paused clip shows its first picture once the player has decoded it (on a busy machine,
+      // some time after the page turned).
+      if (await waitFor("the paused clip shows no picture", (p) => !sample(p).every((v) => near(v, [0, 200, 0], 20)), 30)) {
+        const before = await shot("flipbook-page2.png");
+        await tab.waitForTimeout(800);
+        const still = await shot();
+        if (!same(sample(before), sample(still))) fail("the clip played before it was clicked");
+        await click(...videoCentre);
+        // Playing: two pictures in a row differ (the counter and the band move).
+        let last = sample(await shot());
+        const moved = await waitFor("a click on the clip did not play it", (p) => {
+          const now = sample(p);
+          const differs = !same(last, now);
+          last = now;
+          return differs;
+        }, 30);
+        if (moved) {
+          await shot("flipbook-video.png");
+          console.log("ok   flipbook: a click on the clip plays it");
+        }
+      }
     }
   }
   for (const e of errors) fail(`the player or page logged an error: ${e}`);

@@ -201,12 +201,18 @@ try {
       fail(`${movie}: Ruffle could not load it: ${error}`);
       continue;
     }
-    await tab.waitForTimeout(1500);
-    const shot = await tab.screenshot({ clip: { x: 0, y: 0, width: own.width, height: own.height } });
+    // The page as the player settles on it: looked at until it is within bounds (a busy machine
+    // draws the first frames late), for 30 s at most.
+    let shot, d, s;
+    for (const settle = Date.now() + 30000; ;) {
+      await tab.waitForTimeout(500);
+      shot = await tab.screenshot({ clip: { x: 0, y: 0, width: own.width, height: own.height } });
+      const player = rgbOf(decodePng(shot));
+      d = compare(player, own);
+      s = bestShift(player, own);
+      if ((d.mean <= kMaxMean && d.inkOff <= kMaxInkOff && s.gain <= kMaxShiftGain) || Date.now() > settle) break;
+    }
     writeFileSync(join(shotsDir, `${movie.replace(".swf", "")}@${zoom}x.png`), shot);
-    const player = rgbOf(decodePng(shot));
-    const d = compare(player, own);
-    const s = bestShift(player, own);
     const line = `${movie} at ${zoom * 100} %: mean ${d.mean.toFixed(2)}, ink pixels off ${(d.inkOff * 100).toFixed(2)} % of ${d.ink}` +
       (s.gain > kMaxShiftGain ? `, drawn (${s.dx}, ${s.dy}) pixels off its place` : "");
     if (d.mean > kMaxMean || d.inkOff > kMaxInkOff || s.gain > kMaxShiftGain) fail(line);

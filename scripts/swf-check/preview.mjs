@@ -92,8 +92,12 @@ try {
   // From disk: one sentence and no player.
   const disk = await context.newPage();
   await disk.goto(pathToFileURL(join(resolve(pkg), "index.html")).href);
-  await disk.waitForTimeout(500);
-  const said = await disk.evaluate(() => document.getElementById("servedOnly")?.textContent ?? "");
+  // The page's script writes its sentence once it has run.
+  let said = "";
+  for (const until = Date.now() + 30000; Date.now() < until && !said;) {
+    await disk.waitForTimeout(100);
+    said = await disk.evaluate(() => document.getElementById("servedOnly")?.textContent ?? "");
+  }
   const players = await disk.evaluate(() => document.querySelectorAll("ruffle-player, ruffle-object, ruffle-embed, object, embed").length);
   writeFileSync(join(shotsDir, "preview-file.png"), await disk.screenshot());
   if (said !== sentence) fail(`index.html from disk says "${said}"`);

@@ -132,6 +132,13 @@ Status DecodeEmf(const BYTE* data, size_t size, Image::LwPixels& px) {
   } catch (const std::bad_alloc&) {
     return OutOfMemory;
   }
+  // No description (or pixel format) has no place either: the converter reads a description at
+  // any offset it is given, an empty one up to the first zero it meets, past the file if need be.
+  const auto noPlaceWithoutSize = [&](size_t countAt, size_t offsetAt) {
+    if (offsetAt + 4 <= Le32(data + 4) && Le32(data + countAt) == 0) std::memset(copy.data() + offsetAt, 0, 4);
+  };
+  noPlaceWithoutSize(60, 64);
+  noPlaceWithoutSize(88, 92);
   char* svg = nullptr;
   size_t svgLength = 0;
   {

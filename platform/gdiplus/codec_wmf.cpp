@@ -44,6 +44,40 @@ int Gather(void* context, char* buffer, int length) {
   return length;
 }
 
+// Pens no wider than an eighth of the drawing (the largest extent of its window, else of its
+// frame): libwmf's time for a wide line grows with the square of its width and more (a pen of
+// 65,535 units on a drawing 1,440 wide took it most of a minute, one of 1,440 a quarter of one),
+// while a line that wide already covers most of what it outlines. `records` is the metafile from
+// its standard header on, changed in place.
+void LimitPenWidths(BYTE* records, size_t size, uint32_t frameExtent) {
+  constexpr uint32_t kCreatePenIndirect = 0x02FA, kSetWindowExt = 0x020C;
+  const size_t first = size_t(Le16(records + 2)) * 2;  // the header's own length
+  auto each = [&](auto&& visit) {
+    for (size_t at = first; at + 6 <= size;) {
+      const uint64_t length = uint64_t(Le32(records + at)) * 2;
+      const uint32_t function = Le16(records + at + 4);
+      if (length < 6 || length > size - at || function == 0) return;
+      visit(function, records + at + 6, size_t(length - 6));
+      at += size_t(length);
+    }
+  };
+  uint32_t windowExtent = 0;
+  each([&](uint32_t function, BYTE* params, size_t n) {
+    if (function == kSetWindowExt && n >= 4)
+      windowExtent = std::max({windowExtent, uint32_t(std::abs(int(static_cast<int16_t>(Le16(params))))),
+                               uint32_t(std::abs(int(static_cast<int16_t>(Le16(params + 2)))))});
+  });
+  const uint32_t limit = std::max<uint32_t>((windowExtent ? windowExtent : frameExtent) / 8, 1);
+  each([&](uint32_t function, BYTE* params, size_t n) {
+    if (function != kCreatePenIndirect || n < 6) return;
+    for (BYTE* w : {params + 2, params + 4})  // the width's x and y, after the style
+      if (Le16(w) > limit) {
+        w[0] = BYTE(limit & 0xFF);
+        w[1] = BYTE(limit >> 8);
+      }
+  });
+}
+
 // libwmf keeps font state that is not meant to be shared between threads.
 std::mutex g_wmfLock;
 
@@ -77,6 +111,10 @@ Status DecodeWmf(const BYTE* data, size_t size, Image::LwPixels& px) {
   } catch (const std::bad_alloc&) {
     return OutOfMemory;
   }
+  const auto coordinate = [&](size_t at) { return int(static_cast<int16_t>(Le16(data + at))); };
+  const uint32_t frameExtent =
+      header ? uint32_t(std::max(std::abs(coordinate(10) - coordinate(6)), std::abs(coordinate(12) - coordinate(8)))) : 0;
+  LimitPenWidths(copy.data() + header, copy.size() - header, frameExtent);
   std::lock_guard<std::mutex> lock(g_wmfLock);
   wmfAPI_Options options;
   std::memset(&options, 0, sizeof(options));

@@ -153,6 +153,32 @@ TEST(MetafilePictures, PlayedAtTheirOwnSizeAndResolution) {
   EXPECT_EQ(PixelOf(*bare, 1, 1), 0xFFFF0000u);
 }
 
+// A pen of 65,535 units on a drawing 1,440 units wide (found by fuzzing: the library drew it
+// as that many lines, most of a minute): the pen is drawn an eighth of the drawing wide, so the
+// rectangle it outlines shows its outline in the pen's colour around what lies inside it.
+TEST(MetafilePictures, APenWiderThanTheDrawingIsDrawnNarrower) {
+  const Bytes widePen = {
+      0xd7, 0xcd, 0xc6, 0x9a, 0x00, 0x00, 0x28, 0x00, 0x00, 0x00, 0xa0, 0x05, 0xd0, 0x07, 0xa0, 0x05,
+      0x00, 0x00, 0x00, 0x00, 0xc1, 0x55, 0x01, 0x00, 0x09, 0x00, 0x00, 0x03, 0x34, 0x00, 0x00, 0x00,
+      0x02, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x0b, 0x02, 0x00, 0x00,
+      0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x0c, 0x02, 0xd0, 0x02, 0xa0, 0x05, 0x08, 0x00, 0x00, 0x00,
+      0xfa, 0x02, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x38, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00,
+      0x2d, 0x01, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00, 0xfc, 0x02, 0x00, 0x00, 0xff, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x2d, 0x01, 0x01, 0x00, 0x07, 0x00, 0x00, 0x00, 0x1b, 0x04,
+      0xd0, 0x02, 0xd0, 0x02, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+  auto bmp = Decode(widePen);
+  ASSERT_EQ(bmp->GetLastStatus(), Ok);
+  EXPECT_EQ(bmp->GetWidth(), 93u);
+  EXPECT_EQ(bmp->GetHeight(), 133u);
+  int pen = 0, other = 0;
+  for (UINT y = 0; y < bmp->GetHeight(); y += 4)
+    for (UINT x = 0; x < bmp->GetWidth(); x += 4)
+      ++(PixelOf(*bmp, static_cast<int>(x), static_cast<int>(y)) == 0xFFFF3800u ? pen : other);  // RGB(255, 56, 0)
+  EXPECT_GT(pen, 0) << "the outline is drawn";
+  EXPECT_GT(other, 0) << "the pen covers the whole picture";
+}
+
 TEST(MetafilePictures, DamagedFilesFailCleanly) {
   for (const Bytes& file : {MakeWmf(true), MakeEmf(96)}) {
     for (size_t n = 0; n + 1 < file.size(); n += 3) {
@@ -170,6 +196,13 @@ TEST(MetafilePictures, DamagedFilesFailCleanly) {
   Bytes noEnd = MakeEmf(96);
   noEnd.resize(noEnd.size() - 20);
   for (const Bytes* file : {&bigRecord, &farDescription, &noEnd}) EXPECT_EQ(Decode(*file)->GetLastStatus(), GenericError);
+
+  // No description, but a place for one past the header (and past the file): the converter read
+  // from there up to the first zero (found by fuzzing). The picture is drawn without it.
+  Bytes placeWithoutDescription = MakeEmf(96);
+  for (size_t at = 60; at < 64; ++at) placeWithoutDescription[at] = 0;
+  placeWithoutDescription[64] = 0xF0, placeWithoutDescription[65] = 0xFF;
+  EXPECT_EQ(Decode(placeWithoutDescription)->GetLastStatus(), Ok);
 
   Bytes noSize = MakeEmf(96);
   for (size_t at = 24; at < 40; ++at) noSize[at] = 0;  // no frame

@@ -131,8 +131,17 @@ Status DecodeWmf(const BYTE* data, size_t size, Image::LwPixels& px) {
   wmf_gd_t* device = WMF_GD_GetData(api);
   if ((device->flags & WMF_GD_SUPPORTS_PNG) &&
       wmf_mem_open(api, copy.data(), static_cast<long>(copy.size())) == wmf_E_None) {
+    // A placeable metafile is a picture of its frame's size, drawn to that frame: a picture sized
+    // by what libwmf measures but drawn to the frame magnifies the drawing by their ratio (a frame
+    // of a few units around a drawing of thousands made lines millions of pixels long).
+    UINT frameW = 0, frameH = 0;
+    const bool framed = PeekWmfSize(data, size, &frameW, &frameH);
     if (wmf_scan(api, 0, &bbox) == wmf_E_None && wmf_display_size(api, &w, &h, kScreenDpi, kScreenDpi) == wmf_E_None &&
         w > 0 && h > 0) {
+      if (framed) {
+        w = std::max<UINT>(frameW, 1);
+        h = std::max<UINT>(frameH, 1);
+      }
       if (!WithinDecodeBudget(w, h)) {
         status = OutOfMemory;
       } else {

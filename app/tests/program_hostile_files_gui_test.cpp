@@ -347,21 +347,9 @@ bool WriteAppendedPages(const fs::path& p, unsigned pages, uint32_t raw) {
 // A PDF of three pages of 50 squares each, their content streams last in the file, cut in the
 // middle of page 2's (as a download stopped there).
 Bytes CutShortPdf() {
-  lwtest::PdfBuilder b;
-  const int catalog = b.Reserve(), tree = b.Reserve();
-  const int pages[3] = {b.Reserve(), b.Reserve(), b.Reserve()};
-  std::string squares;
-  for (int i = 0; i < 50; ++i) squares += "0 0 1 rg " + std::to_string(5 + 10 * i) + " 5 8 8 re f\n";
-  int contents[3];
-  for (int& c : contents) c = b.AddStream("", squares);
-  b.Set(catalog, "<< /Type /Catalog /Pages " + std::to_string(tree) + " 0 R >>");
-  std::string kids;
-  for (int page : pages) kids += std::to_string(page) + " 0 R ";
-  b.Set(tree, "<< /Type /Pages /Count 3 /Kids [" + kids + "] >>");
-  for (int i = 0; i < 3; ++i)
-    b.Set(pages[i], "<< /Type /Page /Parent " + std::to_string(tree) + " 0 R /MediaBox [0 0 612 792] /Contents " +
-                        std::to_string(contents[i]) + " 0 R /Resources << >> >>");
-  Bytes pdf = b.Finish(catalog);
+  const lwtest::StreamsLastPdf file = lwtest::MakeStreamsLastPdf();
+  Bytes pdf = file.bytes;
+  const int* contents = file.contents;
   const std::string text(pdf.begin(), pdf.end());
   pdf.resize(text.find("\n" + std::to_string(contents[1]) + " 0 obj") + 300);
   return pdf;

@@ -237,4 +237,23 @@ std::vector<uint8_t> MakeHandWrittenPdf() {
                                       std::to_string(image) + " 0 R >> >>");
 }
 
+StreamsLastPdf MakeStreamsLastPdf() {
+  PdfBuilder b;
+  const int catalog = b.Reserve(), tree = b.Reserve();
+  const int pages[3] = {b.Reserve(), b.Reserve(), b.Reserve()};
+  std::string squares;
+  for (int i = 0; i < 50; ++i) squares += "0 0 1 rg " + std::to_string(5 + 10 * i) + " 5 8 8 re f\n";
+  StreamsLastPdf pdf{};
+  for (int& c : pdf.contents) c = b.AddStream("", squares);
+  b.Set(catalog, "<< /Type /Catalog /Pages " + std::to_string(tree) + " 0 R >>");
+  std::string kids;
+  for (int page : pages) kids += std::to_string(page) + " 0 R ";
+  b.Set(tree, "<< /Type /Pages /Count 3 /Kids [" + kids + "] >>");
+  for (int i = 0; i < 3; ++i)
+    b.Set(pages[i], "<< /Type /Page /Parent " + std::to_string(tree) + " 0 R /MediaBox [0 0 612 792] /Contents " +
+                        std::to_string(pdf.contents[i]) + " 0 R /Resources << >> >>");
+  pdf.bytes = b.Finish(catalog);
+  return pdf;
+}
+
 }  // namespace lwtest

@@ -61,4 +61,12 @@ class PdfBuilder {
 // - the JPEG MakeJpeg(16, 8) drawn at (72, 500) with size 160 x 80.
 std::vector<uint8_t> MakeHandWrittenPdf();
 
+// Three pages of 50 squares each (612 x 792), the page objects first and their content streams
+// last in the file, page 3's last: a file to cut where a stopped download would.
+struct StreamsLastPdf {
+  std::vector<uint8_t> bytes;
+  int contents[3];  // the content streams' object numbers, pages 1 to 3
+};
+StreamsLastPdf MakeStreamsLastPdf();
+
 }  // namespace lwtest

@@ -144,20 +144,9 @@ TEST(PagesieveBudget, ADamagedImageIsLeftOutAndMissingPagesAreNotCounted) {
 // pages before the cut, and the whole file, tell nothing.
 TEST(PagesieveBudget, PagesOfAFileCutShortAreTold) {
   // Page objects first, then the content streams, each 50 squares, page 3's last in the file.
-  lwtest::PdfBuilder b;
-  const int catalog = b.Reserve(), tree = b.Reserve();
-  const int pages[3] = {b.Reserve(), b.Reserve(), b.Reserve()};
-  std::string squares;
-  for (int i = 0; i < 50; ++i) squares += "0 0 1 rg " + std::to_string(5 + 10 * i) + " 5 8 8 re f\n";
-  int contents[3];
-  for (int& c : contents) c = b.AddStream("", squares);
-  b.Set(catalog, "<< /Type /Catalog /Pages " + std::to_string(tree) + " 0 R >>");
-  b.Set(tree, "<< /Type /Pages /Count 3 /Kids [" + std::to_string(pages[0]) + " 0 R " + std::to_string(pages[1]) +
-                  " 0 R " + std::to_string(pages[2]) + " 0 R] >>");
-  for (int i = 0; i < 3; ++i)
-    b.Set(pages[i], "<< /Type /Page /Parent " + std::to_string(tree) + " 0 R /MediaBox [0 0 612 792] /Contents " +
-                        std::to_string(contents[i]) + " 0 R /Resources << >> >>");
-  const std::vector<uint8_t> whole = b.Finish(catalog);
+  const lwtest::StreamsLastPdf file = lwtest::MakeStreamsLastPdf();
+  const std::vector<uint8_t>& whole = file.bytes;
+  const int* contents = file.contents;
   const std::string text(whole.begin(), whole.end());
   const auto at = [&](int object) {
     const size_t p = text.find("\n" + std::to_string(object) + " 0 obj");

@@ -6,6 +6,7 @@
 // (LwAppendCapShapes), filled together with the stroke.
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
@@ -394,20 +395,26 @@ Status Pen::LwGetCapShapes(const GraphicsPath& path, GraphicsPath* shapes) const
 
 void Pen::LwApplyStroke(cairo_t* cr) const {
   double unit = width_;
+  // The pen's two axes in device pixels.
+  double ax = width_, ay = 0, bx = 0, by = width_;
+  cairo_user_to_device_distance(cr, &ax, &ay);
+  cairo_user_to_device_distance(cr, &bx, &by);
   // A pen never draws thinner than one device pixel: a width of 0, or one that the transform
   // makes narrower than a pixel (a hairline outline of a glyph drawn in em units, a thin line
   // zoomed out), strokes one pixel wide.
-  bool hairline = !(width_ > 0) || !std::isfinite(width_);
-  if (!hairline) {
-    double ax = width_, ay = 0, bx = 0, by = width_;
-    cairo_user_to_device_distance(cr, &ax, &ay);
-    cairo_user_to_device_distance(cr, &bx, &by);
-    hairline = std::fabs(ax * by - ay * bx) < 1.0;  // the pen's square under one pixel
-  }
+  const bool hairline = !(width_ > 0) || !std::isfinite(width_) || std::fabs(ax * by - ay * bx) < 1.0;
+  // Nor wider than cairo strokes reliably: cairo sizes the pen's polygon by the width, so a width
+  // read from a damaged file, or a shape scaled past reason, asked it for gigabytes, and past half
+  // a million pixels its strokes and hit tests come and go. Capped, such a pen still covers
+  // everything within 131,072 pixels of its path, far past any screen.
+  constexpr double kWidestDevicePen = 1 << 18;
+  const double widest = std::max(std::hypot(ax, ay), std::hypot(bx, by));
   if (hairline) {
     // Stroke in device space (the path and source are already placed).
     cairo_identity_matrix(cr);
     unit = 1.0;
+  } else if (widest > kWidestDevicePen) {
+    unit = width_ * (kWidestDevicePen / widest);
   }
   cairo_set_line_width(cr, unit);
   const std::vector<REAL> dashes = LwDashes();

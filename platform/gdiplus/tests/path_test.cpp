@@ -200,6 +200,26 @@ TEST(GraphicsPath, IsOutlineVisibleWithinHalfThePenWidth) {
   EXPECT_FALSE(p.IsOutlineVisible(20.0f, 20.0f, nullptr));
 }
 
+// A pen far wider than anything on screen (a width read from a damaged file, or a shape scaled
+// past reason) still strokes and hits: cairo sizes its pen polygon by the width, and at these
+// widths took seconds and gigabytes, or gave up and stroked nothing.
+TEST(GraphicsPath, APenWiderThanAnyScreenStillHitsWithoutGigabytes) {
+  GraphicsPath p;
+  const PointF triangle[3] = {{10, 10}, {30, 12}, {18, 30}};
+  p.AddPolygon(triangle, 3);
+  for (const REAL width : {1e5f, 1e12f, 1e30f, 3e38f}) {
+    Pen pen(Color(Color::Black), width);
+    EXPECT_TRUE(p.IsOutlineVisible(20.0f, 20.0f, &pen)) << width;
+    EXPECT_TRUE(p.IsOutlineVisible(5000.0f, -300.0f, &pen)) << width;
+    Bitmap bmp(8, 8, PixelFormat32bppARGB);
+    Graphics g(&bmp);
+    EXPECT_EQ(g.DrawLine(&pen, 0.0f, 0.0f, 8.0f, 7.0f), Ok);
+    Color c;
+    bmp.GetPixel(7, 0, &c);
+    EXPECT_EQ(c.GetA(), 255) << width;
+  }
+}
+
 TEST(GraphicsPath, TransformAndRoundTripThroughPointsAndTypes) {
   GraphicsPath p;
   p.AddBezier(0, 0, 1, 2, 3, 4, 5, 6);

@@ -4,11 +4,14 @@
 //
 // Paths are UTF-8 of any length. Nothing here throws; failures are reported by results with a
 // short English text. Untrusted files are bounded: picture sizes above kMaxPixels, streams that give
-// no frame for kMaxPacketsWithoutFrame packets and an optional deadline end decoding with an error.
+// no frame for kMaxPacketsWithoutFrame packets and an optional deadline end decoding with an error,
+// and FFmpeg is given no single block larger than kLargestLibraryBlock (its demuxers size some
+// blocks by what a file's header claims: a 128-byte WAV asked for 1.7 GB).
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +23,8 @@ namespace lw::av {
 
 inline constexpr int64_t kMaxPixels = 8192LL * 8192LL;
 inline constexpr int kMaxPacketsWithoutFrame = 4096;
+// The largest picture accepted as 32-bit pixels, with room for the decoders' padding.
+inline constexpr size_t kLargestLibraryBlock = static_cast<size_t>(kMaxPixels) * 4 + (16u << 20);
 
 struct StreamInfo {
   bool hasVideo = false;

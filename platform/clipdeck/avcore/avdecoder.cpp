@@ -5,6 +5,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
@@ -97,6 +98,11 @@ FrameKind MediaDecoder::Fail(const std::string& text) {
 }
 
 bool MediaDecoder::Open(const std::string& utf8Path, bool wantAudio) {
+  static const bool limited = [] {
+    av_max_alloc(kLargestLibraryBlock);
+    return true;
+  }();
+  (void)limited;
   impl_.reset();
   info_ = StreamInfo{};
   error_.clear();

@@ -3,6 +3,7 @@
 
 #include <gdi/wingdi.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <array>
 #include <chrono>
@@ -213,6 +214,34 @@ TEST_F(ClipdeckTest, MissingAndDamagedFilesFailCleanly) {
     }
     AVOverviewClose(ov);
   }
+}
+
+// A WAV of a hundred bytes whose INFO list claims a 1.7 GB name: FFmpeg sizes the name's block by
+// the claim, and the open gave it the memory (and cleared it, so the process grew by as much).
+// Now the open fails or succeeds within the block FFmpeg may have, and the peak size stays put.
+TEST_F(ClipdeckTest, ATinyClipThatClaimsGigabytesIsNotGivenThem) {
+  std::vector<uint8_t> wav;
+  const auto tag = [&](const char* four) { wav.insert(wav.end(), four, four + 4); };
+  const auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) wav.push_back(static_cast<uint8_t>(v >> (8 * i))); };
+  const auto u16 = [&](uint16_t v) { wav.push_back(static_cast<uint8_t>(v)), wav.push_back(static_cast<uint8_t>(v >> 8)); };
+  tag("RIFF"), u32(0), tag("WAVE");
+  tag("fmt "), u32(16), u16(1), u16(1), u32(8000), u32(8000), u16(1), u16(8);  // 8-bit mono PCM
+  tag("LIST"), u32(0xB700001Au), tag("INFO");
+  tag("ISFT"), u32(0x6563000Eu);
+  for (int i = 0; i < 40; ++i) wav.push_back(static_cast<uint8_t>('a' + i % 26));
+  tag("data"), u32(16);
+  wav.resize(wav.size() + 16, 0x80);
+  const uint32_t riff = static_cast<uint32_t>(wav.size() - 8);
+  for (int i = 0; i < 4; ++i) wav[4 + i] = static_cast<uint8_t>(riff >> (8 * i));
+  const std::string path = PathOf("claims-gigabytes.wav");
+  lwtest::WriteFileBytes(path, wav);
+
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  if (HAVOVERVIEW ov = AVOverviewOpen(path.c_str())) AVOverviewClose(ov);
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 512L * 1024) << "kilobytes the open grew the process by";
 }
 
 // A headless frame sink: converts every frame as a bottom-up 24-bit bitmap and keeps it.

@@ -173,7 +173,7 @@ class CScriptedApp : public CLeafwrightApp {
             const CQORPDockingPane* pane = panes.FindPane(ID_PANE_THUMBNAILS);
             CRect list;
             if (pane && pane->GetChild()) pane->GetChild()->GetWindowRect(&list);
-            std::printf("thumbnail pane \"%ls\", list %ld px wide\n", pane ? pane->GetTitle().GetString() : L"-",
+            std::printf("thumbnail pane \"%ls\", list %d px wide\n", pane ? pane->GetTitle().GetString() : L"-",
                         list.Width());
             Check(pane && pane->GetTitle() == L"Thumbnail", "the thumbnail pane is captioned \"Thumbnail\"");
             Check(list.Width() > 225 && list.Width() <= 250, "the thumbnail pane is 250 pixels wide");

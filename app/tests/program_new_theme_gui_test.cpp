@@ -163,7 +163,7 @@ class CScriptedApp : public CLeafwrightApp {
         const int cx = rc.CenterPoint().x;
         rc = CRect(cx - 16, rc.top + 2, cx + 16, rc.top + 36);  // the 32-pixel icon, above the caption
         const double k = InkContrast(png, rc);
-        if (k < 3.0) std::fprintf(stderr, "icon %d: %.2f in %s (%ld,%ld,%ld,%ld)\n", ID_ADD_STAMP, k, shot, rc.left, rc.top, rc.right, rc.bottom);
+        if (k < 3.0) std::fprintf(stderr, "icon %d: %.2f in %s (%d,%d,%d,%d)\n", ID_ADD_STAMP, k, shot, rc.left, rc.top, rc.right, rc.bottom);
         Check(k >= 3.0, "the icon shows on the ribbon");
       }
     }
@@ -176,7 +176,7 @@ class CScriptedApp : public CLeafwrightApp {
       const CPoint c = rc.CenterPoint();
       rc = CRect(c.x - 9, c.y - 9, c.x + 9, c.y + 9);  // the 16-pixel icon, the item's only content
       const double k = InkContrast(png, rc);
-      if (k < 3.0) std::fprintf(stderr, "icon %d: %.2f in %s (%ld,%ld,%ld,%ld)\n", button->GetID(), k, shot, rc.left, rc.top, rc.right, rc.bottom);
+      if (k < 3.0) std::fprintf(stderr, "icon %d: %.2f in %s (%d,%d,%d,%d)\n", button->GetID(), k, shot, rc.left, rc.top, rc.right, rc.bottom);
       Check(k >= 3.0, "the small icon shows on the quick access bar");
     }
   }

@@ -18,6 +18,7 @@ class CPropertyPage : public CDialog {
   // Made as a child window of pParentWnd (a sheet, a backstage view); the page's
   // OnInitDialog runs.
   BOOL Create(CWnd* pParentWnd);
+  using CDialog::Create;
   CString GetCaption() const;
 
   // The page becomes the one shown: the base exchanges data into the controls (after the first

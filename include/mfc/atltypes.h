@@ -15,6 +15,8 @@ class CPoint : public POINT {
   void Offset(int dx, int dy) { x += dx, y += dy; }
   bool operator==(const POINT& pt) const { return x == pt.x && y == pt.y; }
   bool operator!=(const POINT& pt) const { return !(*this == pt); }
+  bool operator==(const CPoint& pt) const { return x == pt.x && y == pt.y; }
+  bool operator!=(const CPoint& pt) const { return !(*this == pt); }
   CPoint operator+(const POINT& pt) const { return CPoint(x + pt.x, y + pt.y); }
   CPoint operator-(const POINT& pt) const { return CPoint(x - pt.x, y - pt.y); }
   CPoint operator-() const { return CPoint(-x, -y); }

@@ -244,31 +244,62 @@ TEST(ModalGui, MessageBoxesOfferNoMinimiseOrMaximiseAndPutYesLast) {
   lwmfc::SetMessageBoxHook(saved);
 }
 
-// Whether the toolkit's top-level window titled `title` has the keyboard. The chooser is the
-// toolkit's own dialog, so it is asked through the toolkit, which the process has loaded already.
-bool HasKeyboard(const char* title) {
+// The toolkit's top-level windows titled `title`. The chooser is the toolkit's own dialog, so it is
+// asked through the toolkit, which the process has loaded already.
+struct ToolkitCalls {
   struct List {
     void* data;
     List* next;
     List* prev;
   };
-  using ListToplevels = List* (*)();
-  using FreeList = void (*)(List*);
-  using GetString = const char* (*)(void*);
-  using GetBool = int (*)(void*);
-  const auto toplevels = reinterpret_cast<ListToplevels>(dlsym(RTLD_DEFAULT, "gtk_window_list_toplevels"));
-  const auto freeList = reinterpret_cast<FreeList>(dlsym(RTLD_DEFAULT, "g_list_free"));
-  const auto windowTitle = reinterpret_cast<GetString>(dlsym(RTLD_DEFAULT, "gtk_window_get_title"));
-  const auto isActive = reinterpret_cast<GetBool>(dlsym(RTLD_DEFAULT, "gtk_window_is_active"));
-  if (!toplevels || !freeList || !windowTitle || !isActive) return false;
-  bool active = false;
-  List* all = toplevels();
-  for (List* l = all; l; l = l->next) {
-    const char* t = windowTitle(l->data);
-    if (t && std::strcmp(t, title) == 0) active = active || isActive(l->data) != 0;
+  List* (*toplevels)() = nullptr;
+  void (*freeList)(List*) = nullptr;
+  const char* (*windowTitle)(void*) = nullptr;
+  int (*isActive)(void*) = nullptr;
+  unsigned long (*dialogType)() = nullptr;
+  int (*isA)(void*, unsigned long) = nullptr;
+  void (*respond)(void*, int) = nullptr;
+
+  ToolkitCalls() {
+    auto bind = [](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(RTLD_DEFAULT, name));
+    };
+    bind(toplevels, "gtk_window_list_toplevels");
+    bind(freeList, "g_list_free");
+    bind(windowTitle, "gtk_window_get_title");
+    bind(isActive, "gtk_window_is_active");
+    bind(dialogType, "gtk_dialog_get_type");
+    bind(isA, "g_type_check_instance_is_a");
+    bind(respond, "gtk_dialog_response");
   }
-  freeList(all);
-  return active;
+  std::vector<void*> Titled(const char* title) const {
+    std::vector<void*> found;
+    if (!toplevels || !freeList || !windowTitle) return found;
+    List* all = toplevels();
+    for (List* l = all; l; l = l->next) {
+      const char* t = windowTitle(l->data);
+      if (t && std::strcmp(t, title) == 0) found.push_back(l->data);
+    }
+    freeList(all);
+    return found;
+  }
+};
+
+// Whether the toolkit's window titled `title` has the keyboard.
+bool HasKeyboard(const char* title) {
+  static const ToolkitCalls gtk;
+  if (!gtk.isActive) return false;
+  for (void* w : gtk.Titled(title))
+    if (gtk.isActive(w)) return true;
+  return false;
+}
+
+// Cancels the toolkit's dialog titled `title`, as its Cancel button does.
+void CancelToolkitDialog(const char* title) {
+  static const ToolkitCalls gtk;
+  if (!gtk.dialogType || !gtk.isA || !gtk.respond) return;
+  for (void* w : gtk.Titled(title))
+    if (gtk.isA(w, gtk.dialogType())) gtk.respond(w, -6);  // GTK_RESPONSE_CANCEL
 }
 
 // The folder chooser as a user drives it: it opens on the document's folder (accepted at once it
@@ -304,24 +335,34 @@ TEST(ModalGui, FolderChooserOpensOnTheDocumentFolderAndTakesATypedPath) {
   constexpr char kTitle[] = "Please select a folder";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed + (c.bOpen ? " + Open" : " + Enter"));
-    bool bSeen = false, bFocused = false;
+    bool bSeen = false, bFocused = false, bTaken = true;
     Later(100, [&] {
+      const auto closed = [&] { return !LookAt(kTitle).bFound; };
       bSeen = PumpUntil([&] { return LookAt(kTitle).bFound; }, 30000);
-      if (!bSeen) return;
-      const WmView seen = LookAt(kTitle);
       wxUIActionSimulator sim;
-      // No window manager runs here: the keyboard goes to the window under the pointer.
-      sim.MouseMove(seen.rc.GetPosition() + wxPoint(seen.rc.width / 2, seen.rc.height / 2));
-      bFocused = PumpUntil([&] { return HasKeyboard(kTitle); }, 30000);
-      // Typed and accepted in one go, as a user who knows the path does: the key is taken once
-      // the chooser has read every character before it, whatever its look-up of the path does.
-      if (!c.typed.empty()) sim.Text(c.typed.c_str());
-      if (c.bOpen)
-        sim.Char('o', wxMOD_ALT);
-      else
-        sim.Char(WXK_RETURN);
-      // A chooser that did not take the key is closed with Escape, so the test ends.
-      if (!PumpUntil([&] { return !LookAt(kTitle).bFound; }, 30000)) sim.Char(WXK_ESCAPE);
+      if (bSeen) {
+        const WmView seen = LookAt(kTitle);
+        // No window manager runs here: the keyboard goes to the window under the pointer. The
+        // pointer leaves first, so that it enters the chooser even where the last one stood.
+        sim.MouseMove(seen.rc.GetPosition() - wxPoint(1, 1));
+        PumpUntil([] { return false; }, 20);
+        sim.MouseMove(seen.rc.GetPosition() + wxPoint(seen.rc.width / 2, seen.rc.height / 2));
+        bFocused = PumpUntil([&] { return HasKeyboard(kTitle); }, 30000);
+      }
+      if (bFocused) {
+        // Typed and accepted in one go, as a user who knows the path does: the key is taken once
+        // the chooser has read every character before it, whatever its look-up of the path does.
+        if (!c.typed.empty()) sim.Text(c.typed.c_str());
+        if (c.bOpen)
+          sim.Char('o', wxMOD_ALT);
+        else
+          sim.Char(WXK_RETURN);
+        bTaken = PumpUntil(closed, 30000);
+        if (!bTaken) sim.Char(WXK_ESCAPE);
+      }
+      // A chooser that is still open is cancelled through the toolkit, so the case ends and fails
+      // with what went wrong rather than waiting for ever.
+      if (!bSeen || !PumpUntil(closed, bFocused ? 10000 : 0)) CancelToolkitDialog(kTitle);
     });
     wchar_t name[MAX_PATH] = L"";
     BROWSEINFOW bi{};
@@ -330,8 +371,9 @@ TEST(ModalGui, FolderChooserOpensOnTheDocumentFolderAndTakesATypedPath) {
     bi.lpszTitle = L"Please select a folder";
     bi.ulFlags = 0x50;
     PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&bi);
-    EXPECT_TRUE(bSeen);
+    EXPECT_TRUE(bSeen) << "the chooser never showed";
     EXPECT_TRUE(bFocused) << "the chooser never had the keyboard";
+    EXPECT_TRUE(bTaken) << "the chooser did not end on the typed keys";
     ASSERT_NE(item, nullptr) << "nothing was chosen";
     wchar_t path[MAX_PATH] = L"";
     EXPECT_TRUE(SHGetPathFromIDListW(item, path));

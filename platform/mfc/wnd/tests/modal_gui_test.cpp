@@ -302,6 +302,37 @@ void CancelToolkitDialog(const char* title) {
     if (gtk.isA(w, gtk.dialogType())) gtk.respond(w, -6);  // GTK_RESPONSE_CANCEL
 }
 
+// What the toolkit shows of the dialog titled `title`: the kind of widget with the keyboard (and an
+// entry's text), and every shown top-level window (a completion list or search box is one), for
+// a case that went wrong to say where the keys went.
+std::string ToolkitState(const char* title) {
+  static const ToolkitCalls gtk;
+  const auto focus = reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_window_get_focus"));
+  const auto typeName = reinterpret_cast<const char* (*)(unsigned long)>(dlsym(RTLD_DEFAULT, "g_type_name"));
+  const auto entryType = reinterpret_cast<unsigned long (*)()>(dlsym(RTLD_DEFAULT, "gtk_entry_get_type"));
+  const auto entryText = reinterpret_cast<const char* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_entry_get_text"));
+  const auto visible = reinterpret_cast<int (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"));
+  if (!focus || !typeName || !entryType || !entryText || !visible || !gtk.isA || !gtk.toplevels) return "-";
+  // A GObject begins with its class, and the class with its type.
+  const auto kind = [&](void* object) { return std::string(typeName(**static_cast<unsigned long**>(object))); };
+  std::string out;
+  for (void* w : gtk.Titled(title)) {
+    void* f = focus(w);
+    out += "keyboard in " + (f ? kind(f) : std::string("nothing"));
+    if (f && gtk.isA(f, entryType())) out += " holding \"" + std::string(entryText(f)) + "\"";
+    out += "; ";
+  }
+  out += "shown:";
+  ToolkitCalls::List* all = gtk.toplevels();
+  for (ToolkitCalls::List* l = all; l; l = l->next)
+    if (visible(l->data)) {
+      const char* t = gtk.windowTitle(l->data);
+      out += " " + kind(l->data) + (t ? " \"" + std::string(t) + "\"" : std::string());
+    }
+  gtk.freeList(all);
+  return out;
+}
+
 // The folder chooser as a user drives it: it opens on the document's folder (accepted at once it
 // takes that folder) and takes a folder whose path is typed, with or without a closing slash, on
 // one Enter or one press of Open (its mnemonic, Alt+O). The GTK chooser goes into a typed folder
@@ -336,6 +367,7 @@ TEST(ModalGui, FolderChooserOpensOnTheDocumentFolderAndTakesATypedPath) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed + (c.bOpen ? " + Open" : " + Enter"));
     bool bSeen = false, bFocused = false, bTaken = true;
+    std::string state;
     Later(100, [&] {
       const auto closed = [&] { return !LookAt(kTitle).bFound; };
       bSeen = PumpUntil([&] { return LookAt(kTitle).bFound; }, 30000);
@@ -358,7 +390,10 @@ TEST(ModalGui, FolderChooserOpensOnTheDocumentFolderAndTakesATypedPath) {
         else
           sim.Char(WXK_RETURN);
         bTaken = PumpUntil(closed, 30000);
-        if (!bTaken) sim.Char(WXK_ESCAPE);
+        if (!bTaken) {
+          state = ToolkitState(kTitle);
+          sim.Char(WXK_ESCAPE);
+        }
       }
       // A chooser that is still open is cancelled through the toolkit, so the case ends and fails
       // with what went wrong rather than waiting for ever.
@@ -373,7 +408,7 @@ TEST(ModalGui, FolderChooserOpensOnTheDocumentFolderAndTakesATypedPath) {
     PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&bi);
     EXPECT_TRUE(bSeen) << "the chooser never showed";
     EXPECT_TRUE(bFocused) << "the chooser never had the keyboard";
-    EXPECT_TRUE(bTaken) << "the chooser did not end on the typed keys";
+    EXPECT_TRUE(bTaken) << "the chooser did not end on the typed keys (" << state << ")";
     ASSERT_NE(item, nullptr) << "nothing was chosen";
     wchar_t path[MAX_PATH] = L"";
     EXPECT_TRUE(SHGetPathFromIDListW(item, path));

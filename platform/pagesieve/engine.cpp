@@ -1920,27 +1920,34 @@ int RunPage(fz_context* ctx, Impl* impl, int index, PageRun* run) {
 // Such a function is given a type no function has, so that loading it fails like any damaged
 // object and the part of the page that needs it cannot be drawn.
 void DisarmSampledFunctions(fz_context* ctx, pdf_document* doc) {
-  int n = 0;
-  fz_try(ctx) { n = pdf_xref_len(ctx, doc); }
-  fz_catch(ctx) { n = 0; }
-  for (int num = 1; num < n; ++num) {
-    pdf_obj* obj = nullptr;
-    fz_var(obj);
-    fz_try(ctx) {
-      obj = pdf_load_object(ctx, doc, num);
-      // MuPDF reads a function without a type as sampled: only the sizes tell one.
-      if (pdf_is_dict(ctx, obj) && pdf_dict_get_int(ctx, obj, PDF_NAME(FunctionType)) == 0 &&
-          pdf_is_array(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Size)))) {
-        pdf_obj* size = pdf_dict_get(ctx, obj, PDF_NAME(Size));
-        const int outputs = std::max(pdf_array_len(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Range))) / 2, 1);
-        double count = outputs;
-        for (int i = 0; i < pdf_array_len(ctx, size); ++i) count *= std::max(pdf_array_get_int(ctx, size, i), 1);
-        if (count > 2147483647.0) pdf_dict_put_int(ctx, obj, PDF_NAME(FunctionType), 99);
+  const auto disarm = [&] {
+    int n = 0;
+    fz_try(ctx) { n = pdf_xref_len(ctx, doc); }
+    fz_catch(ctx) { n = 0; }
+    for (int num = 1; num < n; ++num) {
+      pdf_obj* obj = nullptr;
+      fz_var(obj);
+      fz_try(ctx) {
+        obj = pdf_load_object(ctx, doc, num);
+        // MuPDF reads a function without a type as sampled: only the sizes tell one.
+        if (pdf_is_dict(ctx, obj) && pdf_dict_get_int(ctx, obj, PDF_NAME(FunctionType)) == 0 &&
+            pdf_is_array(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Size)))) {
+          pdf_obj* size = pdf_dict_get(ctx, obj, PDF_NAME(Size));
+          const int outputs = std::max(pdf_array_len(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Range))) / 2, 1);
+          double count = outputs;
+          for (int i = 0; i < pdf_array_len(ctx, size); ++i) count *= std::max(pdf_array_get_int(ctx, size, i), 1);
+          if (count > 2147483647.0) pdf_dict_put_int(ctx, obj, PDF_NAME(FunctionType), 99);
+        }
       }
+      fz_always(ctx) { pdf_drop_obj(ctx, obj); }
+      fz_catch(ctx) {}
     }
-    fz_always(ctx) { pdf_drop_obj(ctx, obj); }
-    fz_catch(ctx) {}
-  }
+  };
+  // An object that cannot be found makes MuPDF rebuild the cross-reference table from the file,
+  // after which the objects already looked at may be others: they are looked at again.
+  const bool repaired = pdf_was_repaired(ctx, doc);
+  disarm();
+  if (!repaired && pdf_was_repaired(ctx, doc)) disarm();
 }
 
 // Whether page `index` (0-based) is found in the page tree.

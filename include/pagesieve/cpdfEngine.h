@@ -53,6 +53,9 @@ class cpdfEngine {
   // more than a page may cost: 50,000 objects or 320 MB of paths and pixels); empty when nothing.
   // A page cut short so still parses: it keeps what came before.
   std::vector<PdfPageOmission> last_page_omissions() const;
+  // How long parse_pdf_page may take on one page (5 s unless set; 0 or less: no limit). A page
+  // that takes longer keeps what it has, marked simplified.
+  void set_page_time_limit(double seconds);
 
   // Writes a new PDF file at `path`, pulling its pages from `source`: the page count once, then
   // each page record in order (the engine frees each record), reporting (i + 1) / count after page

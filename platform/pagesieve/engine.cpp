@@ -1,6 +1,7 @@
 // cpdfEngine over MuPDF: opens the document, loads the fonts of a page and runs the page through
 // a device that turns MuPDF's drawing calls into the engine's records.
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -52,15 +53,42 @@ constexpr double kMaxPatternTiles = 1e6;
 // cut there and told.
 constexpr size_t kMaxLibraryBytes = size_t{512} << 20;
 
+// The most a content stream (a page's contents taken together, a form, a pattern, a glyph's
+// procedure, an appearance) may hold once decoded. A few hundred bytes of nested compression can
+// unpack to gigabytes that MuPDF would read through on every run of the stream; past this much the
+// stream is cut there and the page marked simplified.
+constexpr uint64_t kMaxContentBytes = uint64_t{32} << 20;
+
+// How long one page may take by default. Content can make MuPDF work without drawing anything (a
+// form of nothing but comments drawn a million times); past this time MuPDF is refused its next
+// allocation and stopped at its next operator, and the page keeps what it has, marked simplified.
+constexpr double kDefaultPageSeconds = 5.0;
+
+using Clock = std::chrono::steady_clock;
+
 // MuPDF's allocator for one context: malloc with the size kept in front of each block.
 struct LibraryAllocations {
   size_t live = 0;
   uint64_t refused = 0;  // allocations refused so far
+  // The running page's deadline (none between pages) and its cookie's abort flag.
+  Clock::time_point deadline = Clock::time_point::max();
+  int* abort = nullptr;
+  bool expired = false;
+  unsigned calls = 0;
 };
 constexpr size_t kBlockHead = alignof(std::max_align_t) > sizeof(size_t) ? alignof(std::max_align_t) : sizeof(size_t);
 
+// Whether the running page is past its deadline (the clock is read every 64th call).
+bool PastDeadline(LibraryAllocations* a) {
+  if (!a->expired && (++a->calls & 63) == 0 && Clock::now() > a->deadline) {
+    a->expired = true;
+    if (a->abort) *a->abort = 1;
+  }
+  return a->expired;
+}
+
 bool Affordable(LibraryAllocations* a, size_t more) {
-  if (more <= kMaxLibraryBytes - std::min(a->live, kMaxLibraryBytes)) return true;
+  if (!PastDeadline(a) && more <= kMaxLibraryBytes - std::min(a->live, kMaxLibraryBytes)) return true;
   ++a->refused;
   return false;
 }
@@ -122,6 +150,17 @@ struct cpdfEngine::Impl {
   std::string open_error;  // why the file could not be opened (MuPDF's words)
   int next_synthetic_id = kFirstSyntheticFontId;
   int walk_budget = 0;  // resource dictionaries a page may still visit for its fonts
+  double page_seconds = kDefaultPageSeconds;
+  // Content streams measured, by object number: their decoded size (at most kMaxContentBytes,
+  // those that held more having been cut to it) and whether they were cut.
+  struct ContentSize {
+    uint64_t bytes = 0;
+    bool cut = false;
+  };
+  std::unordered_map<int, ContentSize> content_sizes;
+  std::unordered_set<int> cut_pages;  // pages (0-based) whose list of contents was cut
+  int running_page = -1;
+  bool content_cut = false;  // the page being read reaches a content stream that was cut
   std::vector<std::unique_ptr<FontEntry>> fonts;
   std::unordered_map<int, FontEntry*> by_num;
   std::unordered_map<fz_font*, FontEntry*> by_font;
@@ -217,11 +256,14 @@ int IsKnownFont(Impl* impl, pdf_obj* dict) noexcept {
 }
 
 void WalkFonts(fz_context* ctx, Impl* impl, pdf_obj* res, int depth);
+uint64_t CheckContent(fz_context* ctx, Impl* impl, pdf_obj* obj);
 
+// Forms, tiling patterns or appearances: each one's content is measured and its resources walked.
 void WalkFormResources(fz_context* ctx, Impl* impl, pdf_obj* dict, int depth) {
   int n = pdf_dict_len(ctx, dict);
   for (int i = 0; i < n; ++i) {
     pdf_obj* obj = pdf_dict_get_val(ctx, dict, i);
+    if (!pdf_name_eq(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Subtype)), PDF_NAME(Image))) CheckContent(ctx, impl, obj);
     WalkFonts(ctx, impl, pdf_dict_get(ctx, obj, PDF_NAME(Resources)), depth + 1);
   }
 }
@@ -308,6 +350,119 @@ void TakeOutDamagedImages(fz_context* ctx, Impl* impl, pdf_obj* xobjects) {
   }
 }
 
+// Whether the running page is past its deadline.
+bool OutOfTime(Impl* impl) { return impl->allocations.expired || Clock::now() > impl->allocations.deadline; }
+
+// Reads stream `obj` through, up to kMaxContentBytes + 1 decoded bytes (a damaged one up to where
+// it breaks), into *bytes; false when the page ran out of time first.
+bool MeasureStream(fz_context* ctx, Impl* impl, pdf_obj* obj, uint64_t* bytes) {
+  fz_stream* stm = nullptr;
+  uint64_t total = 0;
+  int timely = 1;
+  fz_var(stm);
+  fz_var(total);
+  fz_var(timely);
+  fz_try(ctx) {
+    stm = pdf_open_stream(ctx, obj);
+    while (total <= kMaxContentBytes) {
+      if (OutOfTime(impl)) {
+        timely = 0;
+        break;
+      }
+      const size_t n = fz_skip(ctx, stm, size_t{1} << 20);
+      if (n == 0) break;
+      total += n;
+    }
+  }
+  fz_always(ctx) { fz_drop_stream(ctx, stm); }
+  fz_catch(ctx) {}
+  *bytes = total;
+  return timely && !OutOfTime(impl);
+}
+
+// Keeps the first kMaxContentBytes decoded bytes of stream `obj`, stored unpacked in the document
+// as held in memory (the file is not touched); where that cannot be made, the stream is emptied.
+void CutStream(fz_context* ctx, Impl* impl, pdf_obj* obj) {
+  fz_stream* stm = nullptr;
+  fz_buffer* head = nullptr;
+  fz_var(stm);
+  fz_var(head);
+  fz_try(ctx) {
+    stm = pdf_open_stream(ctx, obj);
+    head = fz_new_buffer(ctx, kMaxContentBytes);
+    head->len = fz_read(ctx, stm, head->data, kMaxContentBytes);
+    pdf_update_stream(ctx, impl->doc, obj, head, 0);
+  }
+  fz_always(ctx) {
+    fz_drop_stream(ctx, stm);
+    fz_drop_buffer(ctx, head);
+  }
+  fz_catch(ctx) {
+    fz_buffer* none = nullptr;
+    fz_var(none);
+    fz_try(ctx) {
+      none = fz_new_buffer(ctx, 1);
+      pdf_update_stream(ctx, impl->doc, obj, none, 0);
+    }
+    fz_always(ctx) { fz_drop_buffer(ctx, none); }
+    fz_catch(ctx) {}
+  }
+}
+
+// The decoded size of content stream `obj` (0 for what is not a stream), measured once per
+// document; a stream that holds more than kMaxContentBytes is cut to it and the page told.
+uint64_t CheckContent(fz_context* ctx, Impl* impl, pdf_obj* obj) {
+  if (!pdf_is_stream(ctx, obj)) return 0;
+  const int num = pdf_to_num(ctx, obj);
+  if (auto known = impl->content_sizes.find(num); num > 0 && known != impl->content_sizes.end()) {
+    if (known->second.cut) impl->content_cut = true;
+    return known->second.bytes;
+  }
+  uint64_t bytes = 0;
+  if (!MeasureStream(ctx, impl, obj, &bytes)) return 0;  // the page is being stopped
+  const Impl::ContentSize size{std::min(bytes, kMaxContentBytes), bytes > kMaxContentBytes};
+  if (size.cut) {
+    CutStream(ctx, impl, obj);
+    impl->content_cut = true;
+  }
+  if (num > 0) {
+    try {
+      impl->content_sizes.emplace(num, size);
+    } catch (...) {
+    }
+  }
+  return size.bytes;
+}
+
+// A page's contents, taken together, hold at most kMaxContentBytes: the references past that (a
+// stream listed over and over) are dropped from the page as held in memory.
+void CheckPageContents(fz_context* ctx, Impl* impl, pdf_obj* page) {
+  fz_try(ctx) {
+    if (impl->cut_pages.count(impl->running_page)) impl->content_cut = true;
+    pdf_obj* contents = pdf_dict_get(ctx, page, PDF_NAME(Contents));
+    if (!pdf_is_array(ctx, contents)) {
+      CheckContent(ctx, impl, contents);
+    } else {
+      uint64_t total = 0;
+      const int n = pdf_array_len(ctx, contents);
+      for (int i = 0; i < n; ++i) {
+        const uint64_t bytes = CheckContent(ctx, impl, pdf_array_get(ctx, contents, i));
+        if (bytes > kMaxContentBytes - total) {
+          for (int k = n - 1; k >= i; --k) pdf_array_delete(ctx, contents, k);
+          impl->content_cut = true;
+          try {
+            impl->cut_pages.insert(impl->running_page);
+          } catch (...) {
+          }
+          break;
+        }
+        total += bytes;
+      }
+    }
+  }
+  fz_catch(ctx) {}
+}
+
 void WalkFonts(fz_context* ctx, Impl* impl, pdf_obj* res, int depth) {
   if (depth > 8 || impl->walk_budget <= 0 || !pdf_is_dict(ctx, res)) return;
   --impl->walk_budget;  // shared forms would otherwise be walked once per path that reaches them
@@ -320,6 +475,11 @@ void WalkFonts(fz_context* ctx, Impl* impl, pdf_obj* res, int depth) {
       if (!pdf_is_dict(ctx, f) || IsKnownFont(impl, f)) continue;
       fz_flush_warnings(ctx);  // the same warning for another font must reach us again
       impl->font_warned = false;
+      if (pdf_name_eq(ctx, pdf_dict_get(ctx, f, PDF_NAME(Subtype)), PDF_NAME(Type3))) {
+        // The glyphs' procedures are content too.
+        pdf_obj* procs = pdf_dict_get(ctx, f, PDF_NAME(CharProcs));
+        for (int k = 0; k < pdf_dict_len(ctx, procs); ++k) CheckContent(ctx, impl, pdf_dict_get_val(ctx, procs, k));
+      }
       pdf_font_desc* desc = LoadFont(ctx, impl->doc, res, f);
       if (desc && desc->font) {
         if (FontEntry* e = impl->AddFont(pdf_keep_obj(ctx, f), desc, desc->font)) e->stand_in = impl->font_warned;
@@ -330,6 +490,13 @@ void WalkFonts(fz_context* ctx, Impl* impl, pdf_obj* res, int depth) {
     TakeOutDamagedImages(ctx, impl, pdf_dict_get(ctx, res, PDF_NAME(XObject)));
     WalkFormResources(ctx, impl, pdf_dict_get(ctx, res, PDF_NAME(XObject)), depth);
     WalkFormResources(ctx, impl, pdf_dict_get(ctx, res, PDF_NAME(Pattern)), depth);
+    // Soft masks are drawn from forms of their own.
+    pdf_obj* states = pdf_dict_get(ctx, res, PDF_NAME(ExtGState));
+    for (int i = 0; i < pdf_dict_len(ctx, states); ++i) {
+      pdf_obj* group = pdf_dict_getp(ctx, pdf_dict_get_val(ctx, states, i), "SMask/G");
+      CheckContent(ctx, impl, group);
+      WalkFonts(ctx, impl, pdf_dict_get(ctx, group, PDF_NAME(Resources)), depth + 1);
+    }
   }
   fz_always(ctx) { pdf_unmark_obj(ctx, res); }
   fz_catch(ctx) {}  // a damaged resource dictionary only loses its fonts
@@ -337,15 +504,17 @@ void WalkFonts(fz_context* ctx, Impl* impl, pdf_obj* res, int depth) {
 
 void PreloadFonts(fz_context* ctx, Impl* impl, pdf_page* page) {
   impl->walk_budget = 2000;
+  CheckPageContents(ctx, impl, page->obj);
   fz_try(ctx) {
     WalkFonts(ctx, impl, pdf_page_resources(ctx, page), 0);
     pdf_obj* annots = pdf_dict_get(ctx, page->obj, PDF_NAME(Annots));
     int n = std::min(pdf_array_len(ctx, annots), 1000);
     for (int i = 0; i < n; ++i) {
       pdf_obj* ap = pdf_dict_getp(ctx, pdf_array_get(ctx, annots, i), "AP/N");
-      if (pdf_is_stream(ctx, ap))
+      if (pdf_is_stream(ctx, ap)) {
+        CheckContent(ctx, impl, ap);
         WalkFonts(ctx, impl, pdf_dict_get(ctx, ap, PDF_NAME(Resources)), 1);
-      else
+      } else
         WalkFormResources(ctx, impl, ap, 0);
     }
   }
@@ -1883,6 +2052,8 @@ int RunPage(fz_context* ctx, Impl* impl, int index, PageRun* run) {
   fz_var(page);
   fz_var(dev);
   run->cookie = &cookie;
+  impl->allocations.abort = &cookie.abort;
+  impl->running_page = index;
   fz_try(ctx) {
     page = pdf_load_page(ctx, impl->doc, index);
     // A page object that could not be read loads as an empty page: it is a damaged page.
@@ -1906,6 +2077,7 @@ int RunPage(fz_context* ctx, Impl* impl, int index, PageRun* run) {
   fz_always(ctx) {
     impl->preloading = false;
     impl->run_cookie = nullptr;
+    impl->allocations.abort = nullptr;
     fz_drop_device(ctx, dev);
     fz_drop_page(ctx, reinterpret_cast<fz_page*>(page));
   }
@@ -2028,13 +2200,22 @@ bool cpdfEngine::parse_pdf_page(int oneBased, CPdfParseInterface* parser) {
   fz_flush_warnings(impl_->ctx);
   impl_->run_omissions = &run.omissions;
   const uint64_t refusedBefore = impl_->allocations.refused;
+  impl_->content_cut = false;
+  LibraryAllocations& a = impl_->allocations;
+  a.expired = false;
+  a.deadline = Clock::time_point::max();
+  if (impl_->page_seconds > 0 && impl_->page_seconds < 1e6)
+    a.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(impl_->page_seconds));
   int ok = RunPage(impl_->ctx, impl_.get(), oneBased - 1, &run);
+  a.deadline = Clock::time_point::max();
+  a.expired = false;
   fz_flush_warnings(impl_->ctx);
   impl_->run_omissions = nullptr;
   run.Call([&] { run.FlushPending(); });
-  // MuPDF gave up the rest of the page for want of memory: the page keeps what came before, as a
-  // page over its budget does (a page whose drawing never began fails).
-  if (run.begun && impl_->allocations.refused != refusedBefore) {
+  // MuPDF gave up the rest of the page for want of memory or time, or the page's content was cut:
+  // the page keeps what came before, as a page over its budget does (a page whose drawing never
+  // began fails).
+  if (run.begun && (impl_->allocations.refused != refusedBefore || impl_->content_cut)) {
     run.simplified = true;
     run.Omit(PdfPageOmission{kPdfPageSimplified, 0, 0});
   } else if (run.content_errors > 0 && !run.simplified) {
@@ -2049,3 +2230,5 @@ bool cpdfEngine::parse_pdf_page(int oneBased, CPdfParseInterface* parser) {
 }
 
 std::vector<PdfPageOmission> cpdfEngine::last_page_omissions() const { return impl_->last_omissions; }
+
+void cpdfEngine::set_page_time_limit(double seconds) { impl_->page_seconds = seconds; }

@@ -1,6 +1,7 @@
 // Pages that would make the import spend without bound are cut before the spending: the page keeps
 // what came before and says it was simplified, or the damaged part alone is left out.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -19,6 +20,25 @@ std::vector<int32_t> Kinds(const std::vector<PdfPageOmission>& omitted) {
 
 // A filled square before and after what is tried, so that what came before is seen kept.
 std::string Around(const std::string& inside) { return "0 0 1 rg 5 5 20 20 re f\n" + inside + "\n0 1 0 rg 50 5 20 20 re f\n"; }
+
+std::string Deflate(const std::string& data) {
+  uLongf size = compressBound(data.size());
+  std::string packed(size, '\0');
+  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+                      data.size(), 9),
+            Z_OK);
+  packed.resize(size);
+  return packed;
+}
+
+// `bytes` of content that draws nothing: comment lines.
+std::string Comments(size_t bytes) {
+  const std::string line = "% nothing but a comment, over and over" + std::string(25, '.') + "\n";
+  std::string s;
+  s.reserve(bytes + line.size());
+  while (s.size() < bytes) s += line;
+  return s;
+}
 
 }  // namespace
 
@@ -177,5 +197,86 @@ TEST(PagesieveBudget, PagesOfAFileCutShortAreTold) {
       EXPECT_EQ(Kinds(engine->last_page_omissions()),
                 c.told[page - 1] ? std::vector<int32_t>{kPdfPartUnreadable} : std::vector<int32_t>{});
     }
+  }
+}
+
+// Content that unpacks to far more than it takes in the file, or that makes MuPDF read without
+// drawing, is cut: the page keeps what came before and is told as simplified, within its time.
+TEST(PagesieveBudget, ContentThatUnpacksOrRunsWithoutBoundIsCut) {
+  struct Case {
+    const char* name;
+    size_t paths;  // the squares drawn before the cut (and after it, where the page goes on)
+    double seconds = 5;
+  };
+  const auto open = [](lwtest::TempDir& dir, const std::vector<uint8_t>& pdf, const Case& c) {
+    auto engine = OpenBytes(dir, pdf);
+    engine->set_page_time_limit(c.seconds);
+    RecordingParser rec;
+    EXPECT_TRUE(engine->parse_pdf_page(1, &rec));
+    EXPECT_EQ(rec.paths.size(), c.paths);
+    EXPECT_EQ(Kinds(engine->last_page_omissions()), std::vector<int32_t>{kPdfPageSimplified});
+    // Once cut, the document holds the cut content: the page reads the same again.
+    RecordingParser again;
+    EXPECT_TRUE(engine->parse_pdf_page(1, &again));
+    EXPECT_EQ(again.paths.size(), c.paths);
+    EXPECT_EQ(Kinds(engine->last_page_omissions()), std::vector<int32_t>{kPdfPageSimplified});
+  };
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources RES /Contents CONTENTS >>";
+  const auto finish = [&](lwtest::PdfBuilder& b, const std::string& contents, const std::string& resources) {
+    std::string p = page;
+    p.replace(p.find("RES"), 3, resources);
+    p.replace(p.find("CONTENTS"), 8, contents);
+    b.Set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.Set(3, p);
+    return b.Finish(1);
+  };
+  {
+    // One stream of 1 MiB (1 KiB packed) listed 200 times among the page's contents: 200 MiB.
+    const Case c{"a packed stream listed 200 times", 1};
+    SCOPED_TRACE(c.name);
+    lwtest::PdfBuilder b;
+    b.Set(b.Reserve(), "<< /Type /Catalog /Pages 2 0 R >>");
+    b.Reserve();
+    b.Reserve();
+    const int before = b.AddStream("", std::string("0 0 1 rg 5 5 20 20 re f\n"));
+    const int bomb = b.AddStream("/Filter /FlateDecode", Deflate(Comments(1 << 20)));
+    const int after = b.AddStream("", std::string("0 1 0 rg 50 5 20 20 re f\n"));
+    std::string list = "[" + std::to_string(before) + " 0 R ";
+    for (int i = 0; i < 200; ++i) list += std::to_string(bomb) + " 0 R ";
+    list += std::to_string(after) + " 0 R]";
+    lwtest::TempDir dir;
+    open(dir, finish(b, list, "<< >>"), c);
+  }
+  {
+    // A form packed twice over: 300 bytes in the file, 64 MiB unpacked.
+    const Case c{"a form of 64 MiB packed twice", 2};
+    SCOPED_TRACE(c.name);
+    lwtest::PdfBuilder b;
+    b.Set(b.Reserve(), "<< /Type /Catalog /Pages 2 0 R >>");
+    b.Reserve();
+    b.Reserve();
+    const std::string packed = Deflate(Deflate(Comments(size_t{64} << 20)));
+    EXPECT_LT(packed.size(), 4096u);
+    const int form = b.AddStream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Filter [/FlateDecode /FlateDecode]", packed);
+    const int contents = b.AddStream("", Around("/Fm Do"));
+    lwtest::TempDir dir;
+    open(dir, finish(b, std::to_string(contents) + " 0 R", "<< /XObject << /Fm " + std::to_string(form) + " 0 R >> >>"), c);
+  }
+  {
+    // A form of 4 MiB that draws nothing, drawn 100,000 times: hundreds of gigabytes read. The
+    // page is stopped at its time limit.
+    const Case c{"a form drawn 100,000 times", 1, 0.5};
+    SCOPED_TRACE(c.name);
+    lwtest::PdfBuilder b;
+    b.Set(b.Reserve(), "<< /Type /Catalog /Pages 2 0 R >>");
+    b.Reserve();
+    b.Reserve();
+    const int form = b.AddStream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Filter /FlateDecode",
+                                 Deflate(Comments(size_t{4} << 20)));
+    std::string draws;
+    for (int i = 0; i < 100000; ++i) draws += "/Fm Do\n";
+    const int contents = b.AddStream("/Filter /FlateDecode", Deflate(Around(draws)));
+    lwtest::TempDir dir;
+    open(dir, finish(b, std::to_string(contents) + " 0 R", "<< /XObject << /Fm " + std::to_string(form) + " 0 R >> >>"), c);
   }
 }

@@ -125,6 +125,21 @@ WmView LookAt(const std::string& title) {
   return v;
 }
 
+// Gives the keyboard to the top-level window titled `title`, as a window manager does for the
+// window it raises: with none, the X server sends keys to whatever window is under the pointer,
+// which may be a pop-up (a completion list) opened there.
+void GiveKeyboard(const std::string& title) {
+  const std::string info = Run("xwininfo -name '" + title + "' 2>/dev/null");
+  const size_t at = info.find("Window id: ");
+  if (at == std::string::npos) return;
+  const Window id = std::strtoul(info.c_str() + at + std::strlen("Window id: "), nullptr, 0);
+  if (Display* d = XOpenDisplay(nullptr)) {
+    XSetInputFocus(d, id, RevertToParent, CurrentTime);
+    XSync(d, False);
+    XCloseDisplay(d);
+  }
+}
+
 // Runs `during` once from a timer, inside whatever modal loop is running by then.
 void Later(int ms, std::function<void()> during) {
   auto* timer = new wxTimer;
@@ -345,6 +360,9 @@ TEST(ModalGui, FolderChooserOpensOnTheDocumentFolderAndTakesATypedPath) {
   std::filesystem::create_directories(dir.path() / "document");
   std::filesystem::create_directories(dir.path() / "output");
   std::filesystem::create_directories(dir.path() / "other folder");
+  // Folders that begin as typed ones do, so that the chooser offers its list of completions.
+  std::filesystem::create_directories(dir.path() / "output copy");
+  std::filesystem::create_directories(dir.path() / "other folder 2");
   g_startFolder = (dir.path() / "document").wstring();
   lwmfc::SetDialogStartFolderHook([] { return g_startFolder; });
   auto* frame = new CFrameWnd;
@@ -373,12 +391,12 @@ TEST(ModalGui, FolderChooserOpensOnTheDocumentFolderAndTakesATypedPath) {
       bSeen = PumpUntil([&] { return LookAt(kTitle).bFound; }, 30000);
       wxUIActionSimulator sim;
       if (bSeen) {
+        // The pointer stays off the chooser: the list of completions of a typed path opens below
+        // the entry, and keys typed while it stood under the pointer went to it and were lost
+        // (when other folders began as the typed path did).
         const WmView seen = LookAt(kTitle);
-        // No window manager runs here: the keyboard goes to the window under the pointer. The
-        // pointer leaves first, so that it enters the chooser even where the last one stood.
         sim.MouseMove(seen.rc.GetPosition() - wxPoint(1, 1));
-        PumpUntil([] { return false; }, 20);
-        sim.MouseMove(seen.rc.GetPosition() + wxPoint(seen.rc.width / 2, seen.rc.height / 2));
+        GiveKeyboard(kTitle);
         bFocused = PumpUntil([&] { return HasKeyboard(kTitle); }, 30000);
       }
       if (bFocused) {

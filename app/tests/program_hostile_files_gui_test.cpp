@@ -464,6 +464,18 @@ const std::vector<Crafted>& CraftedFiles() {
          for (int i = 0; i < 1000000; ++i) q += "q\n";
          return WritePdf(p, {kSquares + q}, "<< >>");
        }},
+      {"form-packed-twice.pdf", true,
+       [](const fs::path& p) {
+         // A form of 64 MiB of blanks, packed twice over into a few hundred bytes, drawn three times.
+         const Bytes once = Deflate(uint64_t{64} << 20, [](uint8_t* out, size_t n, uint64_t) { std::memset(out, ' ', n); });
+         const Bytes twice =
+             Deflate(once.size(), [&](uint8_t* out, size_t n, uint64_t from) { std::memcpy(out, once.data() + from, n); });
+         return WritePdf(p, {kSquares + "/Fm Do /Fm Do /Fm Do"}, "<< /XObject << /Fm OBJ 0 R >> >>",
+                         [&](lwtest::PdfBuilder& b) {
+                           return std::to_string(b.AddStream(
+                               "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Filter [/FlateDecode /FlateDecode]", twice));
+                         });
+       }},
       {"rectangles-1m.pdf", true, [](const fs::path& p) { lwtest::WriteFileBytes(p, RectanglesPdf(1000000)); return true; }},
       {"videos-8.lfw", false,
        [](const fs::path& p) {
@@ -619,6 +631,8 @@ class CScriptedApp : public CLeafwrightApp {
                   std::vector<std::wstring>{LeftOut(L"Page 1: part of the page cannot be read and was left out")},
               "text-1e30.pdf: text larger than any page is left out and told");
         Check(Open("q-1m.pdf") == std::vector<std::wstring>{simplified}, "q-1m.pdf: the page is cut before the states");
+        Check(Open("form-packed-twice.pdf") == std::vector<std::wstring>{simplified},
+              "form-packed-twice.pdf: the form is cut where it passes what a page may unpack, and told");
         Check(Open("cut-short.pdf") ==
                   std::vector<std::wstring>{LeftOut(L"Page 2: part of the page cannot be read and was left out\n"
                                                     L"Page 3: part of the page cannot be read and was left out")},

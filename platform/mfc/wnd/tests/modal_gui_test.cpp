@@ -274,6 +274,7 @@ struct ToolkitCalls {
   unsigned long (*dialogType)() = nullptr;
   int (*isA)(void*, unsigned long) = nullptr;
   void (*respond)(void*, int) = nullptr;
+  int (*visible)(void*) = nullptr;
 
   ToolkitCalls() {
     auto bind = [](auto& fn, const char* name) {
@@ -286,6 +287,7 @@ struct ToolkitCalls {
     bind(dialogType, "gtk_dialog_get_type");
     bind(isA, "g_type_check_instance_is_a");
     bind(respond, "gtk_dialog_response");
+    bind(visible, "gtk_widget_get_visible");
   }
   std::vector<void*> Titled(const char* title) const {
     std::vector<void*> found;
@@ -306,6 +308,16 @@ bool HasKeyboard(const char* title) {
   if (!gtk.isActive) return false;
   for (void* w : gtk.Titled(title))
     if (gtk.isActive(w)) return true;
+  return false;
+}
+
+// Whether the toolkit shows a window titled `title` (it hides a dialog as it ends it; the window
+// system may take the window off the screen only once the program's event loop runs on).
+bool ToolkitShows(const char* title) {
+  static const ToolkitCalls gtk;
+  if (!gtk.visible) return LookAt(title).bFound;
+  for (void* w : gtk.Titled(title))
+    if (gtk.visible(w)) return true;
   return false;
 }
 
@@ -387,7 +399,10 @@ TEST(ModalGui, FolderChooserOpensOnTheDocumentFolderAndTakesATypedPath) {
     bool bSeen = false, bFocused = false, bTaken = true;
     std::string state;
     Later(100, [&] {
-      const auto closed = [&] { return !LookAt(kTitle).bFound; };
+      // Ended: the toolkit hid it. The window system's view would lag here, where the event loop
+      // runs inside this callback (it stayed on screen for 30 s once, under load, with the right
+      // folder chosen).
+      const auto closed = [&] { return !ToolkitShows(kTitle); };
       bSeen = PumpUntil([&] { return LookAt(kTitle).bFound; }, 30000);
       wxUIActionSimulator sim;
       if (bSeen) {
@@ -424,6 +439,8 @@ TEST(ModalGui, FolderChooserOpensOnTheDocumentFolderAndTakesATypedPath) {
     bi.lpszTitle = L"Please select a folder";
     bi.ulFlags = 0x50;
     PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&bi);
+    // The next case looks for its chooser on the screen: this one leaves it first.
+    EXPECT_TRUE(PumpUntil([&] { return !LookAt(kTitle).bFound; }, 30000)) << "the chooser stayed on the screen";
     EXPECT_TRUE(bSeen) << "the chooser never showed";
     EXPECT_TRUE(bFocused) << "the chooser never had the keyboard";
     EXPECT_TRUE(bTaken) << "the chooser did not end on the typed keys (" << state << ")";

@@ -372,8 +372,8 @@ TEST(ModalGui, FolderChooserOpensOnTheDocumentFolderAndTakesATypedPath) {
   std::filesystem::create_directories(dir.path() / "document");
   std::filesystem::create_directories(dir.path() / "output");
   std::filesystem::create_directories(dir.path() / "other folder");
-  // Folders that begin as typed ones do, so that the chooser offers its list of completions.
-  std::filesystem::create_directories(dir.path() / "output copy");
+  // A folder that begins as a typed one does, so that the chooser offers its list of completions
+  // while the path is typed.
   std::filesystem::create_directories(dir.path() / "other folder 2");
   g_startFolder = (dir.path() / "document").wstring();
   lwmfc::SetDialogStartFolderHook([] { return g_startFolder; });

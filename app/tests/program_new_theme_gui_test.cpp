@@ -133,19 +133,39 @@ class CScriptedApp : public CLeafwrightApp {
   // A step that waits until the window shows theme `id` (its item checked) on the Edit tab,
   // photographed as `shot` once repainted.
   programharness::Photo photo;
-  bool ThemeShown(int id, const char* what, const char* shot) {
+  // A photograph in which a command icon is missing is taken again (at most 20 times): a screen
+  // that stood still for the photographs' interval while the rebuilt ribbon was still to be
+  // drawn once lacked the quick access bar's third icon, under load. Icons that never show fail
+  // the checks that follow.
+  int retakes = 0;
+  bool ThemeShown(int id, const char* what, const char* shot, bool icons = true) {
     CQORPRibbonBar& ribbon = Frame()->GetRibbonBar();
-    return photo.Of(CheckedTheme() == id && ribbon.GetSelectedTab() == ribbon.GetTab(1), what, shot);
+    if (!photo.Of(CheckedTheme() == id && ribbon.GetSelectedTab() == ribbon.GetTab(1), what, shot)) return false;
+    if (icons && !IconsShown(false) && ++retakes <= 20) {
+      std::fprintf(stderr, "%s: a command icon is missing, photographed again\n", shot);
+      return false;
+    }
+    retakes = 0;
+    return true;
   }
   void CheckTheme(int id, const wchar_t* ini) {
     Check(GetCurrentTheme() == id, "the frame keeps the theme");
     Check(CQORPPaintManager::Get()->GetTheme() == 6, "paint theme 6");
     Check(SameColors(CQORPPaintManager::Get()->GetColors(), ThemeColors(ini)), "the window takes the theme's colours");
+    IconsShown(true);
+  }
+
+  // Whether the command icons show in the last photograph (3:1 for a picture): the large "Add
+  // Stamp" of the Edit tab (shown since the Style check) and the quick access bar's New, Open and
+  // Save As (enabled while a document is open). `report`: each one missing is a failed check.
+  bool IconsShown(bool report) {
     const std::string png = photo.Path();
     const char* shot = png.c_str();
-    // The command icons show on the theme's ribbon (3:1 for a picture): the large "Add Stamp"
-    // of the Edit tab (shown since the Style check) and the quick access bar's New, Open and
-    // Save As (enabled while a document is open).
+    bool shown = true;
+    const auto expect = [&](bool ok, const char* what) {
+      shown = shown && ok;
+      if (report) Check(ok, what);
+    };
     {
       CQORPControl* button = nullptr;
       CQORPCommandBars* bars = Frame()->GetCommandBars();
@@ -157,28 +177,29 @@ class CScriptedApp : public CLeafwrightApp {
               button = bars->GetAt(i)->GetAt(j);
           }
       CRect rc;
-      Check(button && Frame()->GetRibbonBar().GetControlScreenRect(button, rc) && button->GetEnabled(),
-            "the large button is on screen and enabled");
+      expect(button && Frame()->GetRibbonBar().GetControlScreenRect(button, rc) && button->GetEnabled(),
+             "the large button is on screen and enabled");
       if (button) {
         const int cx = rc.CenterPoint().x;
         rc = CRect(cx - 16, rc.top + 2, cx + 16, rc.top + 36);  // the 32-pixel icon, above the caption
         const double k = InkContrast(png, rc);
-        if (k < 3.0) std::fprintf(stderr, "icon %d: %.2f in %s (%d,%d,%d,%d)\n", ID_ADD_STAMP, k, shot, rc.left, rc.top, rc.right, rc.bottom);
-        Check(k >= 3.0, "the icon shows on the ribbon");
+        if (k < 3.0 && report) std::fprintf(stderr, "icon %d: %.2f in %s (%d,%d,%d,%d)\n", ID_ADD_STAMP, k, shot, rc.left, rc.top, rc.right, rc.bottom);
+        expect(k >= 3.0, "the icon shows on the ribbon");
       }
     }
     CQORPCommandBar* quick = Frame()->GetRibbonBar().GetQuickAccessControls();
     for (int i = 0; quick && i < 3 && i < quick->GetCount(); ++i) {
       CQORPControl* button = quick->GetAt(i);
       CRect rc;
-      Check(Frame()->GetRibbonBar().GetControlScreenRect(button, rc) && button->GetEnabled(),
-            "the quick access button is on screen and enabled");
+      expect(Frame()->GetRibbonBar().GetControlScreenRect(button, rc) && button->GetEnabled(),
+             "the quick access button is on screen and enabled");
       const CPoint c = rc.CenterPoint();
       rc = CRect(c.x - 9, c.y - 9, c.x + 9, c.y + 9);  // the 16-pixel icon, the item's only content
       const double k = InkContrast(png, rc);
-      if (k < 3.0) std::fprintf(stderr, "icon %d: %.2f in %s (%d,%d,%d,%d)\n", button->GetID(), k, shot, rc.left, rc.top, rc.right, rc.bottom);
-      Check(k >= 3.0, "the small icon shows on the quick access bar");
+      if (k < 3.0 && report) std::fprintf(stderr, "icon %d: %.2f in %s (%d,%d,%d,%d)\n", button->GetID(), k, shot, rc.left, rc.top, rc.right, rc.bottom);
+      expect(k >= 3.0, "the small icon shows on the quick access bar");
     }
+    return shown;
   }
 
   programharness::Wait wait;
@@ -280,7 +301,8 @@ class CScriptedApp : public CLeafwrightApp {
         break;
       }
       case 5: {
-        if (!ThemeShown(ID_THEME_OFFICE2010_SILVER, "Silver stays checked", "program-style-menu.png")) return --step, TRUE;
+        if (!ThemeShown(ID_THEME_OFFICE2010_SILVER, "Silver stays checked", "program-style-menu.png", false))
+          return --step, TRUE;
         QORPClosePopupBar();
         Check(QORPGetOpenPopupControl() == nullptr, "the list closes");
         // A dialog opened now takes the silver skin.

@@ -406,11 +406,11 @@ TEST(ModalGui, FolderChooserOpensOnTheDocumentFolderAndTakesATypedPath) {
       bSeen = PumpUntil([&] { return LookAt(kTitle).bFound; }, 30000);
       wxUIActionSimulator sim;
       if (bSeen) {
-        // The pointer stays off the chooser: the list of completions of a typed path opens below
-        // the entry, and keys typed while it stood under the pointer went to it and were lost
-        // (when other folders began as the typed path did).
-        const WmView seen = LookAt(kTitle);
-        sim.MouseMove(seen.rc.GetPosition() - wxPoint(1, 1));
+        // The pointer stays off the chooser, in the screen's far corner: the list of completions
+        // of a typed path opens below the entry, and keys typed while it stood under the pointer
+        // went to it and were lost (when other folders began as the typed path did).
+        const wxSize screen = wxGetDisplaySize();
+        sim.MouseMove(screen.x - 1, screen.y - 1);
         GiveKeyboard(kTitle);
         bFocused = PumpUntil([&] { return HasKeyboard(kTitle); }, 30000);
       }

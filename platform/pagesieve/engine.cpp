@@ -472,14 +472,16 @@ void WalkFonts(fz_context* ctx, Impl* impl, pdf_obj* res, int depth) {
     int n = pdf_dict_len(ctx, fonts);
     for (int i = 0; i < n; ++i) {
       pdf_obj* f = pdf_dict_get_val(ctx, fonts, i);
-      if (!pdf_is_dict(ctx, f) || IsKnownFont(impl, f)) continue;
-      fz_flush_warnings(ctx);  // the same warning for another font must reach us again
-      impl->font_warned = false;
+      if (!pdf_is_dict(ctx, f)) continue;
       if (pdf_name_eq(ctx, pdf_dict_get(ctx, f, PDF_NAME(Subtype)), PDF_NAME(Type3))) {
-        // The glyphs' procedures are content too.
+        // The glyphs' procedures are content too (looked at for every page that uses the font:
+        // one cut earlier tells this page as well).
         pdf_obj* procs = pdf_dict_get(ctx, f, PDF_NAME(CharProcs));
         for (int k = 0; k < pdf_dict_len(ctx, procs); ++k) CheckContent(ctx, impl, pdf_dict_get_val(ctx, procs, k));
       }
+      if (IsKnownFont(impl, f)) continue;
+      fz_flush_warnings(ctx);  // the same warning for another font must reach us again
+      impl->font_warned = false;
       pdf_font_desc* desc = LoadFont(ctx, impl->doc, res, f);
       if (desc && desc->font) {
         if (FontEntry* e = impl->AddFont(pdf_keep_obj(ctx, f), desc, desc->font)) e->stand_in = impl->font_warned;

@@ -221,62 +221,50 @@ TEST(PagesieveBudget, ContentThatUnpacksOrRunsWithoutBoundIsCut) {
     EXPECT_EQ(again.paths.size(), c.paths);
     EXPECT_EQ(Kinds(engine->last_page_omissions()), std::vector<int32_t>{kPdfPageSimplified});
   };
-  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources RES /Contents CONTENTS >>";
-  const auto finish = [&](lwtest::PdfBuilder& b, const std::string& contents, const std::string& resources) {
-    std::string p = page;
-    p.replace(p.find("RES"), 3, resources);
-    p.replace(p.find("CONTENTS"), 8, contents);
-    b.Set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.Set(3, p);
-    return b.Finish(1);
-  };
   {
     // One stream of 1 MiB (1 KiB packed) listed 200 times among the page's contents: 200 MiB.
     const Case c{"a packed stream listed 200 times", 1};
     SCOPED_TRACE(c.name);
     lwtest::PdfBuilder b;
-    b.Set(b.Reserve(), "<< /Type /Catalog /Pages 2 0 R >>");
-    b.Reserve();
-    b.Reserve();
+    const int catalog = b.Reserve(), tree = b.Reserve(), page = b.Reserve();
     const int before = b.AddStream("", std::string("0 0 1 rg 5 5 20 20 re f\n"));
     const int bomb = b.AddStream("/Filter /FlateDecode", Deflate(Comments(1 << 20)));
     const int after = b.AddStream("", std::string("0 1 0 rg 50 5 20 20 re f\n"));
     std::string list = "[" + std::to_string(before) + " 0 R ";
     for (int i = 0; i < 200; ++i) list += std::to_string(bomb) + " 0 R ";
     list += std::to_string(after) + " 0 R]";
+    b.Set(catalog, "<< /Type /Catalog /Pages " + std::to_string(tree) + " 0 R >>");
+    b.Set(tree, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
+    b.Set(page, "<< /Type /Page /Parent " + std::to_string(tree) + " 0 R /MediaBox [0 0 612 792] /Resources << >> /Contents " +
+                    list + " >>");
     lwtest::TempDir dir;
-    open(dir, finish(b, list, "<< >>"), c);
+    open(dir, b.Finish(catalog), c);
   }
-  {
-    // A form packed twice over: 300 bytes in the file, 64 MiB unpacked.
-    const Case c{"a form of 64 MiB packed twice", 2};
-    SCOPED_TRACE(c.name);
+  const struct {
+    Case c;
+    std::string filter;  // the form's /Filter entry
+    std::string packed;  // its content, packed
+    std::string content;  // the page's content, drawing the form as /Fm
+  } forms[] = {
+      // A form packed twice over: 300 bytes in the file, 64 MiB unpacked.
+      {{"a form of 64 MiB packed twice", 2},
+       "/Filter [/FlateDecode /FlateDecode]",
+       Deflate(Deflate(Comments(size_t{64} << 20))),
+       Around("/Fm Do")},
+      // A form of 4 MiB that draws nothing, drawn 100,000 times: hundreds of gigabytes read. The
+      // page is stopped at its time limit.
+      {{"a form drawn 100,000 times", 1, 0.5}, "/Filter /FlateDecode", Deflate(Comments(size_t{4} << 20)), [] {
+         std::string draws;
+         for (int i = 0; i < 100000; ++i) draws += "/Fm Do\n";
+         return Around(draws);
+       }()},
+  };
+  EXPECT_LT(forms[0].packed.size(), 4096u);
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.c.name);
     lwtest::PdfBuilder b;
-    b.Set(b.Reserve(), "<< /Type /Catalog /Pages 2 0 R >>");
-    b.Reserve();
-    b.Reserve();
-    const std::string packed = Deflate(Deflate(Comments(size_t{64} << 20)));
-    EXPECT_LT(packed.size(), 4096u);
-    const int form = b.AddStream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Filter [/FlateDecode /FlateDecode]", packed);
-    const int contents = b.AddStream("", Around("/Fm Do"));
+    const int form = b.AddStream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] " + f.filter, f.packed);
     lwtest::TempDir dir;
-    open(dir, finish(b, std::to_string(contents) + " 0 R", "<< /XObject << /Fm " + std::to_string(form) + " 0 R >> >>"), c);
-  }
-  {
-    // A form of 4 MiB that draws nothing, drawn 100,000 times: hundreds of gigabytes read. The
-    // page is stopped at its time limit.
-    const Case c{"a form drawn 100,000 times", 1, 0.5};
-    SCOPED_TRACE(c.name);
-    lwtest::PdfBuilder b;
-    b.Set(b.Reserve(), "<< /Type /Catalog /Pages 2 0 R >>");
-    b.Reserve();
-    b.Reserve();
-    const int form = b.AddStream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Filter /FlateDecode",
-                                 Deflate(Comments(size_t{4} << 20)));
-    std::string draws;
-    for (int i = 0; i < 100000; ++i) draws += "/Fm Do\n";
-    const int contents = b.AddStream("/Filter /FlateDecode", Deflate(Around(draws)));
-    lwtest::TempDir dir;
-    open(dir, finish(b, std::to_string(contents) + " 0 R", "<< /XObject << /Fm " + std::to_string(form) + " 0 R >> >>"), c);
+    open(dir, b.FinishPages({f.content}, "<< /XObject << /Fm " + std::to_string(form) + " 0 R >> >>"), f.c);
   }
 }

@@ -22,6 +22,14 @@
 
 namespace Gdiplus {
 
+// Why a picture that is not damaged was refused (Image::LwGetRefusal).
+enum class LwImageRefusal {
+  None,
+  TooLarge,        // its size is past the decoding budget (LwGetRefusedSize tells the size)
+  TooComplex,      // drawing it would take longer or more memory than a picture may (metafiles)
+  LargePhotoshop,  // a large-document Photoshop file (PSB), which is not read
+};
+
 class Image {
  public:
   virtual ~Image();
@@ -64,6 +72,9 @@ class Image {
   // For a picture refused as larger than the decoders make (GetLastStatus() OutOfMemory), the
   // width and height its file declared; false when it was not refused so or did not tell.
   bool LwGetRefusedSize(UINT* width, UINT* height) const;
+  // Why a failed decode refused a picture that is not damaged; None for a damaged file, a
+  // format not read, or a picture that decoded.
+  LwImageRefusal LwGetRefusal() const;
 
   // A new CAIRO_FORMAT_ARGB32 (premultiplied) surface holding a copy of the image's pixels; the
   // caller destroys it. Null when the image is empty or memory runs out.

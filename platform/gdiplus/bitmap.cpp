@@ -49,8 +49,15 @@ namespace {
 void DecodeInto(Image::LwPixels& px, const std::vector<BYTE>& bytes, Status& status) {
   status = lwimg::DecodeImage(bytes.data(), bytes.size(), px);
   if (status != Ok) {
+    const LwImageRefusal refusal = px.refusal;
     px = Image::LwPixels();  // a failed decode leaves an empty bitmap
-    if (status == OutOfMemory) lwimg::PeekSize(bytes.data(), bytes.size(), &px.refusedWidth, &px.refusedHeight);
+    px.refusal = refusal;
+    if (status == OutOfMemory) {
+      // Past the budget unless the decoder said otherwise (a picture too complex to draw).
+      if (px.refusal == LwImageRefusal::None) px.refusal = LwImageRefusal::TooLarge;
+      if (px.refusal == LwImageRefusal::TooLarge)
+        lwimg::PeekSize(bytes.data(), bytes.size(), &px.refusedWidth, &px.refusedHeight);
+    }
   }
 }
 

@@ -39,6 +39,8 @@ bool Image::LwGetRefusedSize(UINT* width, UINT* height) const {
   return true;
 }
 
+LwImageRefusal Image::LwGetRefusal() const { return px_->refusal; }
+
 Image* Image::FromFile(const WCHAR* filename, BOOL useEmbeddedColorManagement) {
   return Bitmap::FromFile(filename, useEmbeddedColorManagement);
 }

@@ -28,6 +28,8 @@ struct Image::LwPixels {
   // The size a file declared when its picture was refused as over the decoding budget.
   UINT refusedWidth = 0;
   UINT refusedHeight = 0;
+  // Why the decoder refused the picture, when it is not damaged.
+  LwImageRefusal refusal = LwImageRefusal::None;
 
   // LockBits state.
   bool locked = false;

@@ -19,6 +19,7 @@
 #include "LeafwrightView.h"
 #include "MainFrame.h"
 #include "PagesListView.h"
+#include "SkinFrameDlg.h"
 #include <quirebook/PublicationDoc.h>
 
 namespace {
@@ -341,7 +342,8 @@ void CBackstagePagePrint::OnPrinterProperties() {
   // orientation and resolution.
   std::vector<LwPrinterOption> options;
   if (!printer.PrintsToFile() && !LwGetPrinterOptions(name.c_str(), &options)) return;
-  CPrinterPropertiesDlg dlg(printer.Settings(), options, this);
+  // Skinned in the program's theme, as Print Setup is.
+  CSkinFrameDlg<CPrinterPropertiesDlg> dlg(printer.Settings(), options, this);
   if (dlg.DoModal() != IDOK) return;
   if (printer.PrintsToFile()) {
     printer.Settings() = dlg.Settings();

@@ -13,6 +13,8 @@
 
 #include "PrintPageFixture.h"  // the toolkit's headers first
 
+#include <wx/display.h>
+
 #include <afxwin.h>
 #include <afxdialog.h>
 
@@ -137,6 +139,91 @@ class CupsPrinting : public ::testing::Test {
   static lwtest::CupsTestServer* s_server;
 };
 lwtest::CupsTestServer* CupsPrinting::s_server = nullptr;
+
+// The most common colour of a photograph: the dialog's background.
+COLORREF Background(const std::string& png) {
+  cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s), w = cairo_image_surface_get_width(s),
+            h = cairo_image_surface_get_height(s);
+  std::map<COLORREF, int> counts;
+  for (int y = 0; data && y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t px = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+      ++counts[RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF)];
+    }
+  cairo_surface_destroy(s);
+  COLORREF back = 0;
+  int most = -1;
+  for (const auto& [c, n] : counts)
+    if (n > most) most = n, back = c;
+  return back;
+}
+
+// Printer Property as the Print page opens it, first of all dialogs in the run (the toolkit does
+// not know the window manager's frame yet): whole, inside the screen, centred on the window the
+// page is in, its buttons shown, and skinned as Print Setup is in each theme.
+TEST_F(CupsPrinting, PrinterPropertyOpensWholeCentredAndSkinnedAsPrintSetup) {
+  struct Theme {
+    int id;
+    const char* name;
+  } themes[] = {{ID_THEME_OFFICE2010_BLUE, "blue"}, {ID_THEME_OFFICE2010_SILVER, "silver"},
+                {ID_THEME_OFFICE2010_BLACK, "black"}};
+  CLeafwrightApp app;
+  for (const Theme& t : themes) {
+    SCOPED_TRACE(t.name);
+    SetCurrentTheme(t.id);
+    static std::string s_shot;
+    static CRect s_main, s_screen;
+    PrintPageFixture f(2);
+    f.host.GetWindowRect(&s_main);
+    const wxRect screen = wxDisplay(static_cast<unsigned>(0)).GetGeometry();
+    s_screen.SetRect(screen.x, screen.y, screen.x + screen.width, screen.y + screen.height);
+    s_shot = std::string("printer_property_opened_") + t.name;
+    lwmfc::SetModalDialogHook([](CDialog* d) {
+      guitest::PumpUntil([] { return false; }, 300);
+      CRect window, client;
+      d->GetWindowRect(&window);
+      d->GetClientRect(&client);
+      EXPECT_GE(window.left, s_screen.left);
+      EXPECT_GE(window.top, s_screen.top);
+      EXPECT_LE(window.right, s_screen.right);
+      EXPECT_LE(window.bottom, s_screen.bottom);
+      EXPECT_NEAR(window.CenterPoint().x, s_main.CenterPoint().x, 12) << "centred on the main window";
+      EXPECT_NEAR(window.CenterPoint().y, s_main.CenterPoint().y, 12) << "centred on the main window";
+      // OK and Cancel whole inside the client area, under the last row shown.
+      for (const int id : {IDOK, IDCANCEL}) {
+        CWnd* button = d->GetDlgItem(id);
+        ASSERT_TRUE(button && button->IsWindowVisible());
+        CRect r;
+        button->GetWindowRect(&r);
+        d->ScreenToClient(&r);
+        EXPECT_GE(r.top, 0) << id;
+        EXPECT_LE(r.bottom, client.bottom) << id;
+        EXPECT_LE(r.right, client.right) << id;
+        CRect colour;
+        d->GetDlgItem(kColour)->GetWindowRect(&colour);
+        d->ScreenToClient(&colour);
+        EXPECT_GT(r.top, colour.bottom) << id;
+      }
+      EXPECT_TRUE(Photograph(d, s_shot));
+      d->EndDialog(IDCANCEL);
+    });
+    // Through the page's own button.
+    lwmfc::SimulateControlClick(f.page.GetDlgItem(kProperties));
+    const COLORREF property = Background(std::string(LW_SCREENSHOT_DIR) + "/" + s_shot + ".png");
+    s_shot = std::string("print_setup_opened_") + t.name;
+    lwmfc::SetModalDialogHook([](CDialog* d) {
+      EXPECT_TRUE(Photograph(d, s_shot));
+      d->EndDialog(IDCANCEL);
+    });
+    EXPECT_TRUE(app.OnCmdMsg(ID_FILE_PRINT_SETUP_CMD, static_cast<int>(CN_COMMAND), nullptr, nullptr));
+    lwmfc::SetModalDialogHook(nullptr);
+    const COLORREF setup = Background(std::string(LW_SCREENSHOT_DIR) + "/" + s_shot + ".png");
+    EXPECT_EQ(property, setup) << "the background of Printer Property and of Print Setup";
+  }
+  SetCurrentTheme(ID_THEME_OFFICE2010_BLUE);
+}
 
 TEST_F(CupsPrinting, PrinterPropertyStoresTheDriversOptionsOnOkAndJobsCarryThem) {
   PrintPageFixture f(2);

@@ -329,7 +329,8 @@ void CBackstagePagePrint::OnPrinterChanged() {
   if (sel < 0) return;
   CString name;
   list->GetLBText(sel, name);
-  if (!GetAppPrinter().Select(name.GetString())) return;  // the printer's own settings
+  // The printer's settings: those it was left with in this session, else its defaults.
+  if (!GetAppPrinter().Select(name.GetString())) return;
   UpdatePrinterState();
   m_preview.UpdatePreview();
 }
@@ -352,7 +353,7 @@ void CBackstagePagePrint::OnPrinterProperties() {
     if (!LwSetPrinterOptions(name.c_str(), dlg.Options())) return;
     if (auto* list = static_cast<CComboBox*>(GetDlgItem(IDC_PRINTERS)))
       list->SetCurSel(CPrinterUtil::FindDeviceName(printer.Printers(), name));
-    OnPrinterChanged();
+    printer.Reload();
     // A paper or resolution the printer does not list is the program's own: it stays with the
     // settings.
     DEVMODEW& dm = printer.Settings();

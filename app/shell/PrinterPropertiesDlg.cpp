@@ -98,7 +98,7 @@ BOOL CPrinterPropertiesDlg::OnInitDialog() {
     label->SetWindowText(PrinterOptionCaption(o->name).c_str());
     int sel = 0;
     for (size_t i = 0; i < o->values.size(); ++i) {
-      combo->AddString(PrinterOptionLabel(o->name, o->values[i]).c_str());
+      combo->AddString(PrinterValueLabel(*o, i).c_str());
       if (o->values[i] == o->value) sel = static_cast<int>(i);
     }
     combo->SetCurSel(sel);

@@ -361,6 +361,13 @@ TEST_F(CupsPrinting, EachPrintersChoiceStaysWithItWhenThePrintPageSwitchesPrinte
   const SIZE paper = f.page.GetPreview().GetPaper();
   EXPECT_EQ(paper.cy * 1000 / paper.cx, 2159 * 1000 / 2794) << "a landscape Letter sheet";
 
+  // Printer Property shows the same paper and tray.
+  lwmfc::SetModalDialogHook([](CDialog* d) {
+    EXPECT_EQ(static_cast<CComboBox*>(d->GetDlgItem(kPaper))->GetCurSel(), IndexOf(d, kPaper, L"Letter (borderless)"));
+    EXPECT_EQ(static_cast<CComboBox*>(d->GetDlgItem(kSource))->GetCurSel(), IndexOf(d, kSource, L"Bypass Tray"));
+    lwmfc::SimulateControlClick(d->GetDlgItem(IDCANCEL));
+  });
+  lwmfc::SimulateControlClick(f.page.GetDlgItem(kProperties));
   lwmfc::SetModalDialogHook([](CDialog* d) {
     using D = CPrintSetupDlg;
     EXPECT_EQ(static_cast<CComboBox*>(d->GetDlgItem(D::IDC_PAPER))->GetCurSel(),

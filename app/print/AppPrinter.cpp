@@ -15,21 +15,43 @@ void CAppPrinter::Load() {
   m_current = !def.empty() ? def : m_printers.empty() ? std::wstring(kPrintToPdfFile) : m_printers.front();
   m_printers.push_back(kPrintToPdfFile);
   m_printers.push_back(kPrintToPsFile);
+  m_kept.clear();
   LwGetPrinterDefaults(m_current.c_str(), &m_dm);
+}
+
+void CAppPrinter::Leave(const std::wstring& next) {
+  if (!m_current.empty() && next != m_current) m_kept[m_current] = m_dm;
 }
 
 bool CAppPrinter::Select(const std::wstring& name) {
   if (std::find(m_printers.begin(), m_printers.end(), name) == m_printers.end()) return false;
+  if (name == m_current) return true;
+  Leave(name);
+  const DEVMODEW dm = SettingsFor(name);
   m_current = name;
-  LwGetPrinterDefaults(m_current.c_str(), &m_dm);
+  m_dm = dm;
   return true;
 }
 
 bool CAppPrinter::Use(const std::wstring& name, const DEVMODEW& dm) {
   if (std::find(m_printers.begin(), m_printers.end(), name) == m_printers.end()) return false;
+  Leave(name);
   m_current = name;
   m_dm = dm;
   return true;
+}
+
+void CAppPrinter::Reload() {
+  m_kept.erase(m_current);
+  LwGetPrinterDefaults(m_current.c_str(), &m_dm);
+}
+
+DEVMODEW CAppPrinter::SettingsFor(const std::wstring& name) const {
+  if (name == m_current) return m_dm;
+  if (const auto it = m_kept.find(name); it != m_kept.end()) return it->second;
+  DEVMODEW dm{};
+  LwGetPrinterDefaults(name.c_str(), &dm);
+  return dm;
 }
 
 SIZE CAppPrinter::PaperPixels() const {

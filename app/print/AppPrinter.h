@@ -2,6 +2,7 @@
 // printer the settings still name a paper (Letter or A4 by the locale) for the preview.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,17 @@ class CAppPrinter {
   // Reads the printer list (the installed printers, then the two file printers); the default
   // printer (else the first installed one, else the PDF file printer) becomes the one in use.
   void Load();
-  // Uses a printer of the list (with its defaults); false for a name not in the list.
+  // Uses a printer of the list: with the settings it had when the program last left it in this
+  // session (the choices made for it stay with it), else its defaults; the printer in use keeps
+  // its settings. False for a name not in the list.
   bool Select(const std::wstring& name);
-  // Uses a printer with the given settings (the name must be a printer of the list).
+  // Uses a printer with the given settings (the name must be a printer of the list); the one
+  // left keeps its settings for the session.
   bool Use(const std::wstring& name, const DEVMODEW& dm);
+  // The printer in use takes its defaults again (after they were changed).
+  void Reload();
+  // The settings a printer of the list would be used with (see Select).
+  DEVMODEW SettingsFor(const std::wstring& name) const;
 
   const std::vector<std::wstring>& Printers() const { return m_printers; }
   const std::wstring& Current() const { return m_current; }
@@ -35,8 +43,12 @@ class CAppPrinter {
   SIZE PaperPixels() const;
 
  private:
+  // The printer in use leaves its settings behind for the session.
+  void Leave(const std::wstring& next);
+
   std::vector<std::wstring> m_printers;
   std::wstring m_current;
+  std::map<std::wstring, DEVMODEW> m_kept;  // the settings of the printers left, by name
   size_t m_nInstalled = 0;
   DEVMODEW m_dm{};
 };

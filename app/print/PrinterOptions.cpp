@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <cwctype>
 #include <map>
+
+#include <lwstr.h>
 
 #include "AppPrinter.h"
 
@@ -30,11 +33,28 @@ const std::map<std::string, const wchar_t*>& PaperNames() {
 std::vector<PrinterPaper> PrinterPapers(const std::vector<LwPrinterOption>& options) {
   std::vector<PrinterPaper> out;
   if (const LwPrinterOption* media = FindPrinterOption(options, "media")) {
-    for (const std::string& value : media->values) {
+    for (size_t i = 0; i < media->values.size(); ++i) {
+      const std::string& value = media->values[i];
       if (value.starts_with("custom_")) continue;  // the limits of a custom size, not a paper
       PrinterPaper p;
       if (!LwPaperFromMediaName(value.c_str(), &p.width, &p.length) || value.size() >= CCHFORMNAME) continue;
-      p.label = PrinterOptionLabel("media", value);
+      const std::wstring cups = i < media->labels.size() ? lw::Utf8ToWide(media->labels[i]) : std::wstring();
+      std::wstring own = PrinterOptionLabel("media", value);
+      // A driver's own paper of a known size (a borderless Letter, "oe_letter-borderless_...") by
+      // the name of that size.
+      if (!own.empty() && std::iswdigit(own[0]))
+        for (const PaperChoice& c : PaperChoices())
+          if (c.width == p.width && c.length == p.length) own = c.name;
+      // CUPS gives a paper only its size ("8.5 x 11 \"") where it has no names in the user's
+      // language; the program's name reads better then.
+      const bool sizeOnly = cups.empty() || std::iswdigit(cups[0]);
+      const bool named = own.empty() || !std::iswdigit(own[0]);
+      p.label = sizeOnly && (named || cups.empty()) ? own : cups;
+      if (i < media->borderless.size() && media->borderless[i]) {
+        std::wstring folded = p.label;
+        for (wchar_t& c : folded) c = static_cast<wchar_t>(std::towlower(c));
+        if (folded.find(L"borderless") == std::wstring::npos) p.label += L" (borderless)";
+      }
       p.form = Widen(value);
       out.push_back(std::move(p));
     }
@@ -134,4 +154,9 @@ std::wstring PrinterOptionLabel(const std::string& name, const std::string& valu
     start = false;
   }
   return out;
+}
+
+std::wstring PrinterValueLabel(const LwPrinterOption& option, size_t i) {
+  if (i < option.labels.size() && !option.labels[i].empty()) return lw::Utf8ToWide(option.labels[i]);
+  return i < option.values.size() ? PrinterOptionLabel(option.name, option.values[i]) : std::wstring();
 }

@@ -16,7 +16,9 @@ struct PrinterPaper {
   short width = 0, length = 0;
 };
 // The papers of options' "media" values that carry a size, in their order; when none does (a
-// file printer, no CUPS), the program's own papers (PaperChoices).
+// file printer, no CUPS), the program's own papers (PaperChoices). A paper's label is the name
+// CUPS gives it in the user's language, else (CUPS has no name for it, or gives its size only)
+// the program's; a borderless paper says so ("Letter (borderless)").
 std::vector<PrinterPaper> PrinterPapers(const std::vector<LwPrinterOption>& options);
 // The index of the settings' paper among papers: the same form name, else the same size either
 // way round; -1 when none.
@@ -32,3 +34,6 @@ std::wstring PrinterOptionCaption(const std::string& name);
 // a known keyword's words ("Long Edge", "Grayscale"), else the keyword in words ("tray-1":
 // "Tray 1").
 std::wstring PrinterOptionLabel(const std::string& name, const std::string& value);
+// The label of the option's i-th value as the printer names it (LwPrinterOption::labels: the
+// driver's or CUPS's name, "Bypass Tray"), else PrinterOptionLabel.
+std::wstring PrinterValueLabel(const LwPrinterOption& option, size_t i);

@@ -19,6 +19,7 @@
 #include "LeafwrightView.h"
 #include "MainFrame.h"
 #include "PagesListView.h"
+#include "SkinFrameDlg.h"
 #include <quirebook/PublicationDoc.h>
 
 namespace {
@@ -328,7 +329,8 @@ void CBackstagePagePrint::OnPrinterChanged() {
   if (sel < 0) return;
   CString name;
   list->GetLBText(sel, name);
-  if (!GetAppPrinter().Select(name.GetString())) return;  // the printer's own settings
+  // The printer's settings: those it was left with in this session, else its defaults.
+  if (!GetAppPrinter().Select(name.GetString())) return;
   UpdatePrinterState();
   m_preview.UpdatePreview();
 }
@@ -341,7 +343,8 @@ void CBackstagePagePrint::OnPrinterProperties() {
   // orientation and resolution.
   std::vector<LwPrinterOption> options;
   if (!printer.PrintsToFile() && !LwGetPrinterOptions(name.c_str(), &options)) return;
-  CPrinterPropertiesDlg dlg(printer.Settings(), options, this);
+  // Skinned in the program's theme, as Print Setup is.
+  CSkinFrameDlg<CPrinterPropertiesDlg> dlg(printer.Settings(), options, this);
   if (dlg.DoModal() != IDOK) return;
   if (printer.PrintsToFile()) {
     printer.Settings() = dlg.Settings();
@@ -350,7 +353,7 @@ void CBackstagePagePrint::OnPrinterProperties() {
     if (!LwSetPrinterOptions(name.c_str(), dlg.Options())) return;
     if (auto* list = static_cast<CComboBox*>(GetDlgItem(IDC_PRINTERS)))
       list->SetCurSel(CPrinterUtil::FindDeviceName(printer.Printers(), name));
-    OnPrinterChanged();
+    printer.Reload();
     // A paper or resolution the printer does not list is the program's own: it stays with the
     // settings.
     DEVMODEW& dm = printer.Settings();

@@ -36,7 +36,7 @@ BEGIN_MESSAGE_MAP(CPrintSetupDlg, CDialog)
 END_MESSAGE_MAP()
 
 CPrintSetupDlg::CPrintSetupDlg(const CAppPrinter& printer, CWnd* pParent)
-    : CDialog(IDD, pParent), m_printers(printer.Printers()), m_name(printer.Current()),
+    : CDialog(IDD, pParent), m_printer(printer), m_printers(printer.Printers()), m_name(printer.Current()),
       m_dm(printer.Settings()) {
   (void)kRegistered;
 }
@@ -62,9 +62,12 @@ void CPrintSetupDlg::ShowPrinter() {
     paper->SetCurSel(FindPrinterPaper(m_papers, m_dm));
   }
   m_sources.clear();
+  std::vector<std::wstring> labels;
   std::string current;
   if (const LwPrinterOption* source = FindPrinterOption(options, "media-source")) {
     m_sources = source->values;
+    for (size_t i = 0; i < source->values.size(); ++i) labels.push_back(PrinterValueLabel(*source, i));
+    // The user's default, else the printer's.
     current = source->value;
   }
   if (m_dm.dmFields & DM_DEFAULTSOURCE) {
@@ -78,7 +81,7 @@ void CPrintSetupDlg::ShowPrinter() {
     source->ResetContent();
     int sel = m_sources.empty() ? -1 : 0;
     for (size_t i = 0; i < m_sources.size(); ++i) {
-      source->AddString(PrinterOptionLabel("media-source", m_sources[i]).c_str());
+      source->AddString(labels[i].c_str());
       if (m_sources[i] == current) sel = static_cast<int>(i);
     }
     source->SetCurSel(sel);
@@ -92,7 +95,7 @@ void CPrintSetupDlg::OnPrinterChanged() {
   const int sel = list ? list->GetCurSel() : -1;
   if (sel < 0 || sel >= static_cast<int>(m_printers.size())) return;
   m_name = m_printers[static_cast<size_t>(sel)];
-  LwGetPrinterDefaults(m_name.c_str(), &m_dm);
+  m_dm = m_printer.SettingsFor(m_name);
   ShowPrinter();
 }
 

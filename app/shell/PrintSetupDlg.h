@@ -28,13 +28,14 @@ class CPrintSetupDlg : public CDialog {
   void OnOK() override;
 
  protected:
-  // Another printer: its own settings and papers.
+  // Another printer: its settings (as the program keeps them for this session) and papers.
   afx_msg void OnPrinterChanged();
   DECLARE_MESSAGE_MAP()
 
  private:
   void ShowPrinter();
 
+  const CAppPrinter& m_printer;
   std::vector<std::wstring> m_printers;
   std::wstring m_name;
   DEVMODEW m_dm;

@@ -96,10 +96,17 @@ BOOL CPrinterPropertiesDlg::OnInitDialog() {
       continue;
     }
     label->SetWindowText(PrinterOptionCaption(o->name).c_str());
+    // The paper source the settings name (as Print Setup chose it), else the printer's.
+    std::string current = o->value;
+    if (o->name == "media-source" && (m_dm.dmFields & DM_DEFAULTSOURCE) && m_dm.dmMediaSource[0]) {
+      current.clear();
+      for (const wchar_t* c = m_dm.dmMediaSource; c != m_dm.dmMediaSource + CCHFORMNAME && *c; ++c)
+        current += static_cast<char>(*c);
+    }
     int sel = 0;
     for (size_t i = 0; i < o->values.size(); ++i) {
-      combo->AddString(PrinterOptionLabel(o->name, o->values[i]).c_str());
-      if (o->values[i] == o->value) sel = static_cast<int>(i);
+      combo->AddString(PrinterValueLabel(*o, i).c_str());
+      if (o->values[i] == current) sel = static_cast<int>(i);
     }
     combo->SetCurSel(sel);
     // Moved up to the row it takes among those shown.

@@ -45,6 +45,33 @@ TEST(PrinterOptions, PapersComeFromTheMediaThatCarryASize) {
   EXPECT_EQ(own[4].form, L"A4");
 }
 
+// The names the printer gives its papers and values come first; a paper CUPS names by its size
+// only goes by the program's name, and a borderless one says so once.
+TEST(PrinterOptions, PapersAndValuesByThePrintersNames) {
+  LwPrinterOption media{"media",
+                        {"na_letter_8.5x11in", "oe_letter-borderless_8.5x11in", "na_letter_8.5x11in",
+                         "oe_letter-borderless_8.5x11in", "om_photo_100x150mm", "om_photo_100x150mm",
+                         "iso_a4_210x297mm"},
+                        "iso_a4_210x297mm"};
+  media.labels = {"US Letter", "US Letter (Borderless)", "8.5 x 11 \"", "8.5 x 11 \" (Borderless)", "",
+                  "4 x 6 \"", ""};
+  media.borderless = {false, true, false, true, false, false, true};
+  std::vector<std::wstring> labels;
+  for (const PrinterPaper& p : PrinterPapers({media})) labels.push_back(p.label);
+  EXPECT_EQ(labels, (std::vector<std::wstring>{L"US Letter", L"US Letter (Borderless)", L"Letter",
+                                               L"Letter (borderless)", L"100 x 150 mm", L"4 x 6 \"",
+                                               L"A4 (borderless)"}));
+
+  LwPrinterOption source{"media-source", {"multi-tray", "tray-1", "auto"}, "tray-1"};
+  source.labels = {"Bypass Tray", "", "Auto S\xc3\xa9lection"};
+  EXPECT_EQ(PrinterValueLabel(source, 0), L"Bypass Tray");
+  EXPECT_EQ(PrinterValueLabel(source, 1), L"Tray 1") << "no name: the keyword in words";
+  EXPECT_EQ(PrinterValueLabel(source, 2), L"Auto S\u00e9lection") << "UTF-8";
+  source.labels.clear();
+  EXPECT_EQ(PrinterValueLabel(source, 2), L"Automatic");
+  EXPECT_EQ(PrinterValueLabel(source, 3), L"");
+}
+
 TEST(PrinterOptions, CaptionsAndLabels) {
   struct Case {
     const char* name;

@@ -94,15 +94,23 @@ void LwGetPrinterDefaults(LPCWSTR device, DEVMODEW* out);
 // order, and the value in use (the user's default, else the printer's; may be empty).
 // Values are as CUPS spells them: keywords ("two-sided-long-edge", "iso_a4_210x297mm"),
 // resolutions as "600dpi" or "600x300dpi", print-quality and orientation-requested as numbers.
+// labels: one per value (UTF-8), the name CUPS gives the value in the user's language (its
+// cupsLocalizeDestMedia for papers, cupsLocalizeDestValue for other values), the driver's own
+// name where the printer's driver names it ("Bypass Tray" for "multi-tray"); empty where
+// neither names it. borderless: one per value of "media", whether the paper is the driver's
+// borderless one (empty for other options).
 struct LwPrinterOption {
   std::string name;
   std::vector<std::string> values;
   std::string value;
+  std::vector<std::string> labels;
+  std::vector<bool> borderless;
 };
 // The driver options a CUPS printer supports, of media, media-source, media-type, sides,
 // print-quality, print-color-mode, printer-resolution and output-bin (in that order; an option
-// the printer does not offer, or offers with one value, is left out). False, with out empty,
-// when CUPS is missing or does not know the printer.
+// the printer does not offer, or offers with one value, is left out). A paper source's value in
+// use is the user's default, else the printer's (its media-source-default, else its driver's
+// default tray). False, with out empty, when CUPS is missing or does not know the printer.
 bool LwGetPrinterOptions(LPCWSTR device, std::vector<LwPrinterOption>* out);
 // Stores name=value pairs as the user's defaults for a CUPS printer, the way lpoptions does
 // (the per-user lpoptions file; root's go to the server's). Print jobs to the printer carry

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <fstream>
+#include <map>
 #include <mutex>
 #include <string>
 #include <type_traits>
@@ -74,6 +76,12 @@ struct CupsDest {
   int num_options;
   CupsOption* options;
 };
+// A paper as CUPS describes it (cups_size_t): its media name, then its size and margins in
+// hundredths of a millimetre.
+struct CupsSize {
+  char media[128];
+  int width, length, bottom, left, right, top;
+};
 struct Cups {
   int (*getDests)(CupsDest**) = nullptr;
   void (*freeDests)(int, CupsDest*) = nullptr;
@@ -95,7 +103,21 @@ struct Cups {
   int (*ippGetInteger)(void*, int) = nullptr;
   int (*ippGetResolution)(void*, int, int*, int*) = nullptr;
   bool options = false;
+  // The names CUPS gives papers and option values in the user's language, and the driver's
+  // description (PPD) of a queue; each may be missing (older CUPS), and is then not asked.
+  const char* (*localizeDestValue)(void*, CupsDest*, void*, const char*, const char*) = nullptr;
+  const char* (*localizeDestMedia)(void*, CupsDest*, void*, unsigned, CupsSize*) = nullptr;
+  int (*getDestMediaByName)(void*, CupsDest*, void*, const char*, unsigned, CupsSize*) = nullptr;
+  void* (*httpConnect2)(const char*, int, void*, int, int, int, int, int*) = nullptr;
+  void (*httpClose)(void*) = nullptr;
+  const char* (*server)() = nullptr;
+  int (*ippPort)() = nullptr;
+  int (*encryption)() = nullptr;
+  const char* (*getPPD2)(void*, const char*) = nullptr;
 };
+
+// cupsGetDestMediaByName's flag for the borderless form of a paper.
+constexpr unsigned kCupsMediaBorderless = 0x01;
 
 const Cups& CupsLibrary() {
   static Cups cups = [] {
@@ -120,6 +142,15 @@ const Cups& CupsLibrary() {
     bind(c.ippGetString, "ippGetString");
     bind(c.ippGetInteger, "ippGetInteger");
     bind(c.ippGetResolution, "ippGetResolution");
+    bind(c.localizeDestValue, "cupsLocalizeDestValue");
+    bind(c.localizeDestMedia, "cupsLocalizeDestMedia");
+    bind(c.getDestMediaByName, "cupsGetDestMediaByName");
+    bind(c.httpConnect2, "httpConnect2");
+    bind(c.httpClose, "httpClose");
+    bind(c.server, "cupsServer");
+    bind(c.ippPort, "ippPort");
+    bind(c.encryption, "cupsEncryption");
+    bind(c.getPPD2, "cupsGetPPD2");
     c.options = c.ok && c.getDest && c.addOption && c.setDests2 && c.copyDestInfo && c.freeDestInfo &&
                 c.findDestSupported && c.findDestDefault && c.ippGetCount && c.ippGetValueTag && c.ippGetString &&
                 c.ippGetInteger && c.ippGetResolution;
@@ -149,6 +180,103 @@ struct Dests {
     return nullptr;
   }
 };
+
+// A connection to the user's CUPS server, closed on leaving; null when it cannot be made (the
+// calls that take one then use CUPS's default connection, and the papers go unnamed).
+struct Connection {
+  const Cups& cups;
+  void* http = nullptr;
+  explicit Connection(const Cups& c) : cups(c) {
+    if (!cups.httpConnect2 || !cups.httpClose || !cups.server || !cups.ippPort || !cups.encryption) return;
+    const char* host = cups.server();
+    // Family unspecified, blocking, 30 s to connect.
+    if (host && *host) http = cups.httpConnect2(host, cups.ippPort(), nullptr, 0, cups.encryption(), 1, 30000, nullptr);
+  }
+  ~Connection() {
+    if (http) cups.httpClose(http);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+};
+
+// The driver's description of a queue, as the server hands it out (none for a queue without
+// one, or one past 16 MB).
+lwgdi::PpdDriver ReadDriver(const Cups& cups, void* http, const char* queue) {
+  if (!cups.getPPD2 || !queue) return {};
+  const char* file = cups.getPPD2(http, queue);
+  if (!file || !*file) return {};
+  const std::string path = file;
+  std::string text;
+  {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    if (in && size > 0 && size <= (16 << 20)) {
+      text.resize(static_cast<size_t>(size));
+      if (!in.read(text.data(), size)) text.clear();
+    }
+  }
+  unlink(path.c_str());
+  return lwgdi::ParsePpd(text);
+}
+
+// The PPD's papers line up with the printer's media values (the server lists one value per
+// page size of the driver, in its order, and the custom size's limits apart): per value, the
+// index of the driver's paper, or -1 when they do not line up.
+std::vector<int> DriverPapers(const lwgdi::PpdDriver& driver, const std::vector<std::string>& values) {
+  std::vector<int> out(values.size(), -1), fixed;
+  for (size_t i = 0; i < values.size(); ++i)
+    if (!values[i].starts_with("custom_")) fixed.push_back(static_cast<int>(i));
+  if (fixed.size() != driver.papers.size()) return out;
+  for (size_t j = 0; j < fixed.size(); ++j) {
+    short w = 0, l = 0;
+    const auto& [pw, pl] = driver.paperSizes[j];
+    // Tenths of a millimetre of the paper as the driver gives it in points; within a millimetre.
+    if (!LwPaperFromMediaName(values[static_cast<size_t>(fixed[j])].c_str(), &w, &l) ||
+        std::abs(pw * 254.0 / 72.0 - w) > 10 || std::abs(pl * 254.0 / 72.0 - l) > 10)
+      return std::vector<int>(values.size(), -1);
+  }
+  for (size_t j = 0; j < fixed.size(); ++j) out[static_cast<size_t>(fixed[j])] = static_cast<int>(j);
+  return out;
+}
+
+// The names of an option's values (see LwPrinterOption::labels) and, for papers, which are
+// borderless; for paper sources the driver's default when neither the user nor the printer
+// names one.
+void NameValues(const Cups& cups, void* http, CupsDest* dest, void* info, const lwgdi::PpdDriver& driver,
+                LwPrinterOption& option) {
+  const size_t n = option.values.size();
+  option.labels.assign(n, std::string());
+  if (option.name == "media") {
+    option.borderless.assign(n, false);
+    const std::vector<int> papers = DriverPapers(driver, option.values);
+    for (size_t i = 0; i < n; ++i) {
+      if (papers[i] >= 0) option.borderless[i] = driver.paperBorderless[static_cast<size_t>(papers[i])];
+      // The paper's name needs a connection of the caller's own.
+      if (!http || !cups.getDestMediaByName || !cups.localizeDestMedia) continue;
+      const unsigned flags = option.borderless[i] ? kCupsMediaBorderless : 0;
+      CupsSize size{};
+      if (!cups.getDestMediaByName(http, dest, info, option.values[i].c_str(), flags, &size)) continue;
+      size.media[sizeof size.media - 1] = 0;
+      if (const char* name = cups.localizeDestMedia(http, dest, info, flags, &size)) option.labels[i] = name;
+    }
+    return;
+  }
+  for (size_t i = 0; i < n && cups.localizeDestValue; ++i) {
+    const char* name = cups.localizeDestValue(http, dest, info, option.name.c_str(), option.values[i].c_str());
+    // CUPS gives the value back when it has no name for it.
+    if (name && *name && option.values[i] != name) option.labels[i] = name;
+  }
+  // The driver's own names of its trays, in the order the server lists them.
+  if (option.name == "media-source" && driver.sources.size() == n) {
+    for (size_t i = 0; i < n; ++i)
+      if (!driver.sources[i].text.empty()) option.labels[i] = driver.sources[i].text;
+    if (option.value.empty())
+      for (size_t i = 0; i < n; ++i)
+        if (driver.sources[i].keyword == driver.defaultSource) option.value = option.values[i];
+  }
+}
 
 // IPP value tags read here.
 constexpr int kIppInteger = 0x21, kIppEnum = 0x23, kIppResolution = 0x32, kIppResPerCm = 4;
@@ -220,10 +348,13 @@ bool LwGetPrinterOptions(LPCWSTR device, std::vector<LwPrinterOption>* out) {
   const Cups& cups = dests.cups;
   CupsDest* dest = dests.Find(ToUtf8(device));
   if (!dest) return false;
-  void* info = cups.copyDestInfo(nullptr, dest);
+  const Connection connection(cups);
+  void* http = connection.http;
+  void* info = cups.copyDestInfo(http, dest);
   if (!info) return false;
+  const lwgdi::PpdDriver driver = ReadDriver(cups, http, dest->name);
   for (const char* name : kDriverOptions) {
-    void* supported = cups.findDestSupported(nullptr, dest, info, name);
+    void* supported = cups.findDestSupported(http, dest, info, name);
     if (!supported) continue;
     LwPrinterOption option;
     option.name = name;
@@ -236,10 +367,11 @@ bool LwGetPrinterOptions(LPCWSTR device, std::vector<LwPrinterOption>* out) {
     if (option.values.size() < 2) continue;  // nothing to choose
     if (const char* mine = cups.getOption(name, dest->num_options, dest->options)) {
       option.value = mine;
-    } else if (void* def = cups.findDestDefault(nullptr, dest, info, name);
+    } else if (void* def = cups.findDestDefault(http, dest, info, name);
                def && cups.ippGetCount(def) > 0) {
       option.value = OptionValue(cups, def, 0);
     }
+    NameValues(cups, http, dest, info, driver, option);
     out->push_back(std::move(option));
   }
   cups.freeDestInfo(info);
@@ -350,6 +482,106 @@ void LwGetPrinterDefaults(LPCWSTR device, DEVMODEW* out) {
 }
 
 namespace lwgdi {
+
+PpdDriver ParsePpd(std::string_view text) {
+  constexpr size_t kMostChoices = 1000;
+  auto trim = [](std::string_view v) {
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+    return v;
+  };
+  PpdDriver d;
+  bool utf8 = false;
+  std::map<std::string, std::pair<double, double>> dimensions;
+  std::map<std::string, std::vector<double>> areas;
+  auto numbers = [](std::string_view v) {
+    if (!v.empty() && v.front() == '"') v.remove_prefix(1);
+    if (!v.empty() && v.back() == '"') v.remove_suffix(1);
+    std::vector<double> out;
+    const std::string s(v.substr(0, 200));
+    const char* p = s.c_str();
+    for (int k = 0; k < 4; ++k) {
+      char* end = nullptr;
+      const double x = std::strtod(p, &end);
+      if (end == p || !std::isfinite(x)) break;
+      out.push_back(x);
+      p = end;
+    }
+    return out;
+  };
+  auto has = [](const std::vector<PpdChoice>& list, std::string_view keyword) {
+    return std::any_of(list.begin(), list.end(), [&](const PpdChoice& c) { return c.keyword == keyword; });
+  };
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // "*Main Option/Text: value" or "*Main: value"; "*%" starts a comment.
+    if (line.size() < 2 || line[0] != '*' || line[1] == '%') continue;
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    const std::string_view head = line.substr(1, colon - 1), value = trim(line.substr(colon + 1));
+    const size_t space = head.find_first_of(" \t");
+    const std::string_view main = head.substr(0, space);
+    std::string_view option, label;
+    if (space != std::string_view::npos) {
+      option = trim(head.substr(space + 1));
+      if (const size_t slash = option.find('/'); slash != std::string_view::npos) {
+        label = option.substr(slash + 1);
+        option = option.substr(0, slash);
+      }
+    }
+    if (main == "LanguageEncoding") {
+      utf8 = value == "UTF-8";
+    } else if (main == "DefaultInputSlot") {
+      d.defaultSource = std::string(value.substr(0, 200));
+    } else if (main == "InputSlot" && !option.empty() && d.sources.size() < kMostChoices && !has(d.sources, option)) {
+      d.sources.push_back({std::string(option), std::string(label)});
+    } else if (main == "PageSize" && !option.empty() && d.papers.size() < kMostChoices && !has(d.papers, option)) {
+      d.papers.push_back({std::string(option), std::string(label)});
+    } else if (main == "PaperDimension" && !option.empty() && dimensions.size() < kMostChoices) {
+      const std::vector<double> v = numbers(value);
+      if (v.size() >= 2) dimensions[std::string(option)] = {v[0], v[1]};
+    } else if (main == "ImageableArea" && !option.empty() && areas.size() < kMostChoices) {
+      std::vector<double> v = numbers(value);
+      if (v.size() == 4) areas[std::string(option)] = std::move(v);
+    }
+  }
+  // The names in UTF-8 (a PPD is in ISO Latin-1 unless it says otherwise), without control
+  // characters.
+  auto name = [utf8](std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+      if (c < 0x20 || c == 0x7F) continue;
+      if (c < 0x80 || utf8) {
+        out += static_cast<char>(c);
+      } else {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      }
+    }
+    s = std::move(out);
+  };
+  for (PpdChoice& c : d.sources) name(c.text);
+  for (PpdChoice& c : d.papers) name(c.text);
+  for (const PpdChoice& c : d.papers) {
+    const auto dim = dimensions.find(c.keyword);
+    const auto area = areas.find(c.keyword);
+    const std::pair<double, double> size = dim != dimensions.end() ? dim->second : std::pair<double, double>{0, 0};
+    d.paperSizes.push_back(size);
+    // Printable to each edge: the printable part is the whole paper (within half a point).
+    bool borderless = false;
+    if (area != areas.end() && size.first > 0 && size.second > 0) {
+      const std::vector<double>& a = area->second;
+      borderless = a[0] <= 0.5 && a[1] <= 0.5 && a[2] >= size.first - 0.5 && a[3] >= size.second - 0.5;
+    }
+    d.paperBorderless.push_back(borderless);
+  }
+  return d;
+}
 
 PrinterJob* NewPrinterJob(LPCWSTR device, const DEVMODEW* devMode) {
   DEVMODEW defaults;

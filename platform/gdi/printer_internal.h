@@ -5,6 +5,9 @@
 #include <winspool.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace lwgdi {
 
@@ -23,6 +26,25 @@ struct PrinterJob {
   bool failed = false;
   int pages = 0;
 };
+
+// What a printer's PPD (its driver's description) tells of the paper sources and papers: each
+// in the driver's order, with the driver's own name (UTF-8), and its default source.
+struct PpdChoice {
+  std::string keyword;  // "1Tray", "Letter.Borderless"
+  std::string text;     // "Tray 1"; empty when the driver gives none
+};
+struct PpdDriver {
+  std::vector<PpdChoice> sources;
+  std::string defaultSource;
+  std::vector<PpdChoice> papers;
+  // Per paper: its size and the part of it the printer can print on, in points (empty sizes when
+  // the PPD does not give them).
+  std::vector<std::pair<double, double>> paperSizes;
+  std::vector<bool> paperBorderless;
+};
+// Reads the text of a PPD; lines it does not understand are passed over, and a text of any bytes
+// gives at most what it holds.
+PpdDriver ParsePpd(std::string_view text);
 
 // Null when the settings make no page.
 PrinterJob* NewPrinterJob(LPCWSTR device, const DEVMODEW* devMode);

@@ -93,7 +93,9 @@ int Run(const std::vector<std::string>& args, const fs::path& log) {
 }
 
 // A small PostScript-less driver: PDF in, PDF out (through the PDF filter CUPS has), with the
-// choices a real printer's driver offers.
+// choices a real printer's driver offers: papers with margins and a borderless Letter beside the
+// plain one, and trays with the driver's own names whose keywords CUPS spells otherwise
+// ("MultiTray" is "multi-tray"), the default tray not the first.
 constexpr const char* kPpd = R"ppd(*PPD-Adobe: "4.3"
 *FormatVersion: "4.3"
 *FileVersion: "1.0"
@@ -118,6 +120,7 @@ constexpr const char* kPpd = R"ppd(*PPD-Adobe: "4.3"
 *OrderDependency: 10 AnySetup *PageSize
 *DefaultPageSize: A4
 *PageSize Letter/US Letter: "<</PageSize[612 792]>>setpagedevice"
+*PageSize Letter.Borderless/US Letter: "<</PageSize[612 792]>>setpagedevice"
 *PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
 *PageSize A5/A5: "<</PageSize[420 595]>>setpagedevice"
 *CloseUI: *PageSize
@@ -125,22 +128,26 @@ constexpr const char* kPpd = R"ppd(*PPD-Adobe: "4.3"
 *OrderDependency: 10 AnySetup *PageRegion
 *DefaultPageRegion: A4
 *PageRegion Letter/US Letter: "<</PageSize[612 792]>>setpagedevice"
+*PageRegion Letter.Borderless/US Letter: "<</PageSize[612 792]>>setpagedevice"
 *PageRegion A4/A4: "<</PageSize[595 842]>>setpagedevice"
 *PageRegion A5/A5: "<</PageSize[420 595]>>setpagedevice"
 *CloseUI: *PageRegion
 *DefaultImageableArea: A4
-*ImageableArea Letter/US Letter: "0 0 612 792"
-*ImageableArea A4/A4: "0 0 595 842"
-*ImageableArea A5/A5: "0 0 420 595"
+*ImageableArea Letter/US Letter: "18 18 594 774"
+*ImageableArea Letter.Borderless/US Letter: "0 0 612 792"
+*ImageableArea A4/A4: "18 18 577 824"
+*ImageableArea A5/A5: "18 18 402 577"
 *DefaultPaperDimension: A4
 *PaperDimension Letter/US Letter: "612 792"
+*PaperDimension Letter.Borderless/US Letter: "612 792"
 *PaperDimension A4/A4: "595 842"
 *PaperDimension A5/A5: "420 595"
 *OpenUI *InputSlot/Media Source: PickOne
 *OrderDependency: 10 AnySetup *InputSlot
-*DefaultInputSlot: Tray1
-*InputSlot Tray1/Tray 1: "<</MediaPosition 0>>setpagedevice"
-*InputSlot Manual/Manual Feed: "<</MediaPosition 1>>setpagedevice"
+*DefaultInputSlot: 1Tray
+*InputSlot Auto/Auto Select: "<</MediaPosition 7>>setpagedevice"
+*InputSlot MultiTray/Bypass Tray: "<</MediaPosition 3>>setpagedevice"
+*InputSlot 1Tray/Tray 1: "<</MediaPosition 0>>setpagedevice"
 *CloseUI: *InputSlot
 *OpenUI *Duplex/2-Sided Printing: PickOne
 *OrderDependency: 10 AnySetup *Duplex
@@ -180,6 +187,11 @@ bool CupsTestServer::PrepareEnvironment() {
   setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(Port())).c_str(), 1);
   setenv("CUPS_SERVERROOT", ClientDir().c_str(), 1);
   setenv("HOME", ClientDir().c_str(), 1);
+  // CUPS names papers and values in the language of the locale variables: the tests read them
+  // in the one without a catalogue, whatever the machine's.
+  unsetenv("LC_ALL");
+  unsetenv("LC_MESSAGES");
+  setenv("LANG", "C.UTF-8", 1);
   std::atexit([] {
     std::error_code ec;
     fs::remove_all(ClientDir(), ec);

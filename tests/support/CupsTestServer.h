@@ -1,13 +1,15 @@
 // A CUPS scheduler of the test's own: cupsd started from a configuration in a temporary
 // folder (its spool, logs, cache and state there too), listening on 127.0.0.1 at a free port,
-// with one queue, "testq", whose driver prints PDF into a file. The scheduler is stopped when
-// the object goes.
+// with one queue, "testq", whose driver prints PDF into a file (its trays have the driver's own
+// names, "Tray 1" the default, and a borderless Letter stands beside the plain one). The
+// scheduler is stopped when the object goes.
 //
 // libcups reads where its server and settings are once per thread, so a test program that
 // uses this calls PrepareEnvironment() before anything asks CUPS (from a static initializer):
 // it points CUPS_SERVER at the port the scheduler will take and CUPS_SERVERROOT and HOME at a
 // folder of the test's own, so the user's printer defaults (lpoptions) are written there and
-// the machine's CUPS is never asked.
+// the machine's CUPS is never asked; LANG is C.UTF-8 (LC_ALL and LC_MESSAGES unset), so CUPS
+// names things the same on every machine.
 #pragma once
 
 #include <filesystem>

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <CupsTestServer.h>
@@ -71,7 +72,7 @@ TEST(CupsPrinter, DriverOptionsStoredAsTheUsersDefaultsAndCarriedByJobs) {
   }
   const LwPrinterOption* sources = Find(options, "media-source");
   ASSERT_NE(sources, nullptr);
-  ASSERT_EQ(sources->values.size(), 2u);
+  ASSERT_EQ(sources->values.size(), 3u);
   const LwPrinterOption* colour = Find(options, "print-color-mode");
   ASSERT_NE(colour, nullptr);
   EXPECT_NE(std::find(colour->values.begin(), colour->values.end(), "monochrome"), colour->values.end());
@@ -141,6 +142,57 @@ TEST(CupsPrinter, DriverOptionsStoredAsTheUsersDefaultsAndCarriedByJobs) {
   EXPECT_EQ(attributes.count("media") ? attributes.at("media") : "", "iso_a5_148x210mm");
   EXPECT_EQ(attributes.count("media-source") ? attributes.at("media-source") : "", source);
   EXPECT_EQ(attributes.count("orientation-requested"), 0u) << "the sheets are drawn turned already";
+}
+
+// The names the printer gives its values: the driver's own for its trays (not CUPS's keywords
+// for them), its default tray in use until the user chooses one, and its borderless paper told
+// from the plain one of the same size; in a language with a catalogue, CUPS's names of the papers.
+TEST(CupsPrinter, TraysAndPapersByTheDriversAndCupssNames) {
+  ASSERT_TRUE(kCupsEnvironment);
+  lwtest::CupsTestServer server;
+  if (!server.Started()) {
+    if (lwtest::CupsTestServer::Required()) FAIL() << "the CUPS scheduler did not start: " << server.Error();
+    GTEST_SKIP() << "no CUPS scheduler could be started here: " << server.Error();
+  }
+  ASSERT_TRUE(server.Running()) << server.Error();
+  const wchar_t* queue = L"testq";
+  // None of the user's defaults from the test before.
+  const char* home = std::getenv("HOME");
+  ASSERT_NE(home, nullptr);
+  std::error_code ec;
+  std::filesystem::remove(std::filesystem::path(home) / ".cups/lpoptions", ec);
+  std::vector<LwPrinterOption> options;
+  ASSERT_TRUE(LwGetPrinterOptions(queue, &options)) << server.Log();
+  const LwPrinterOption* sources = Find(options, "media-source");
+  ASSERT_NE(sources, nullptr);
+  EXPECT_EQ(sources->values, (std::vector<std::string>{"auto", "multi-tray", "1-tray"}));
+  EXPECT_EQ(sources->labels, (std::vector<std::string>{"Auto Select", "Bypass Tray", "Tray 1"}));
+  EXPECT_EQ(sources->value, "1-tray") << "the driver's default tray";
+  const LwPrinterOption* media = Find(options, "media");
+  ASSERT_NE(media, nullptr);
+  ASSERT_EQ(media->values.size(), 4u);
+  EXPECT_EQ(media->borderless, (std::vector<bool>{false, true, false, false}));
+  EXPECT_EQ(media->labels.size(), media->values.size());
+  // Values CUPS has no name for in this language keep no label.
+  const LwPrinterOption* sides = Find(options, "sides");
+  ASSERT_NE(sides, nullptr);
+  EXPECT_EQ(sides->labels, std::vector<std::string>(sides->values.size()));
+
+  // The user's choice of tray comes before the driver's default.
+  ASSERT_TRUE(LwSetPrinterOptions(queue, {{"media-source", "multi-tray"}}));
+  ASSERT_TRUE(LwGetPrinterOptions(queue, &options));
+  EXPECT_EQ(Find(options, "media-source")->value, "multi-tray");
+
+  // In English: CUPS's own names of the papers, the borderless one marked by CUPS. CUPS reads the
+  // language once per thread, so another thread asks.
+  std::vector<std::string> english;
+  std::thread([&] {
+    setenv("LANG", "en_US.UTF-8", 1);
+    std::vector<LwPrinterOption> o;
+    if (LwGetPrinterOptions(queue, &o) && Find(o, "media")) english = Find(o, "media")->labels;
+    setenv("LANG", "C.UTF-8", 1);
+  }).join();
+  EXPECT_EQ(english, (std::vector<std::string>{"US Letter", "US Letter (Borderless)", "A4", "A5"}));
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <TestSupport.h>
 #include <winspool.h>
 
+#include "../printer_internal.h"
+
 namespace {
 
 // A grey image of one page of a PDF at `dpi`, read from pdftoppm's PGM output.
@@ -209,3 +211,66 @@ TEST(PrinterSettings, PaperNamesAndLocaleDefaults) {
 }
 
 }  // namespace
+
+// What a driver's description (PPD) tells of trays and papers: the driver's names in UTF-8, its
+// default tray, and which papers print to every edge; lines it does not understand, bytes of
+// any kind and text cut anywhere give at most what they hold.
+TEST(PrinterPpd, TraysPapersAndBorderlessPapersOfADriver) {
+  const std::string ppd =
+      "*PPD-Adobe: \"4.3\"\r\n"
+      "*% a comment: *InputSlot Fake/Fake: \"\"\r\n"
+      "*OpenUI *InputSlot/Media Source: PickOne\r\n"
+      "*DefaultInputSlot: 1Tray\r\n"
+      "*InputSlot Auto/Auto Select: \"<</MediaPosition 7>>setpagedevice\"\r\n"
+      "*InputSlot MultiTray/Bypass Tray: \"\r\n<</MediaPosition 3>>setpagedevice\"\r\n"
+      "*InputSlot MultiTray/Twice: \"\"\r\n"
+      "*InputSlot 1Tray/Tiroir \xe9t\xe9: \"\"\r\n"
+      "*InputSlot Bare: \"\"\r\n"
+      "*CloseUI: *InputSlot\r\n"
+      "*PageSize Letter/US Letter: \"\"\n"
+      "*PageSize Letter.Borderless/US Letter: \"\"\n"
+      "*PageSize A4/A4: \"\"\n"
+      "*PageSize Odd/No Size: \"\"\n"
+      "*ImageableArea Letter/US Letter: \"18 18 594 774\"\n"
+      "*ImageableArea Letter.Borderless/US Letter: \"0 0 612 792\"\n"
+      "*ImageableArea A4/A4: \"0 0 595\"\n"
+      "*ImageableArea Odd: \"0 0 1 1\"\n"
+      "*PaperDimension Letter/US Letter: \"612 792\"\n"
+      "*PaperDimension Letter.Borderless/US Letter: \"612 792\"\n"
+      "*PaperDimension A4/A4: \"595 842\"\n"
+      "*PaperDimension Odd: \"nan 5\"\n"
+      "no star: *InputSlot X/Y: \"\"\n"
+      "*InputSlot";
+  const lwgdi::PpdDriver d = lwgdi::ParsePpd(ppd);
+  ASSERT_EQ(d.sources.size(), 4u);
+  EXPECT_EQ(d.sources[0].keyword, "Auto");
+  EXPECT_EQ(d.sources[0].text, "Auto Select");
+  EXPECT_EQ(d.sources[1].text, "Bypass Tray") << "the first of the same tray";
+  EXPECT_EQ(d.sources[2].text, "Tiroir \xc3\xa9t\xc3\xa9") << "ISO Latin-1 to UTF-8";
+  EXPECT_EQ(d.sources[3].keyword, "Bare");
+  EXPECT_EQ(d.sources[3].text, "");
+  EXPECT_EQ(d.defaultSource, "1Tray");
+  ASSERT_EQ(d.papers.size(), 4u);
+  EXPECT_EQ(d.paperBorderless, (std::vector<bool>{false, true, false, false}));
+  EXPECT_EQ(d.paperSizes[0], (std::pair<double, double>{612, 792}));
+  EXPECT_EQ(d.paperSizes[3], (std::pair<double, double>{0, 0})) << "no size read from \"nan 5\"";
+
+  // Cut at every length, and bytes of every value in place of each in turn: nothing read past the
+  // text, no more than it holds.
+  for (size_t n = 0; n <= ppd.size(); ++n) {
+    const lwgdi::PpdDriver cut = lwgdi::ParsePpd(std::string_view(ppd).substr(0, n));
+    EXPECT_LE(cut.sources.size(), 4u);
+    EXPECT_EQ(cut.papers.size(), cut.paperSizes.size());
+    EXPECT_EQ(cut.papers.size(), cut.paperBorderless.size());
+  }
+  std::string bent = ppd;
+  for (size_t i = 0; i < bent.size(); i += 7) {
+    bent[i] = static_cast<char>((bent[i] * 31 + static_cast<int>(i)) & 0xFF);
+    const lwgdi::PpdDriver b = lwgdi::ParsePpd(std::string_view(bent.data(), bent.size()));
+    EXPECT_EQ(b.papers.size(), b.paperBorderless.size());
+  }
+  // A driver with more trays than any has: the first thousand.
+  std::string many;
+  for (int i = 0; i < 3000; ++i) many += "*InputSlot T" + std::to_string(i) + "/T: \"\"\n";
+  EXPECT_EQ(lwgdi::ParsePpd(many).sources.size(), 1000u);
+}

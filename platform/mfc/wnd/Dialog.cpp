@@ -364,14 +364,28 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParentWnd, BOOL bChild) {
       lwmfc::SetSpinBuddy(ctrl, item->buddy, (row.style & UDS_SETBUDDYINT) != 0);
     }
   }
+  wxSize frame, asMade;
+  wxPoint placed;
   if (!bChild) {
     static_cast<wxDialog*>(w)->SetClientSize(dlu.X(tpl.cx), dlu.Y(tpl.cy));
     static_cast<wxDialog*>(w)->CentreOnParent();
+    asMade = w->GetSize();
+    placed = w->GetPosition();
+    frame = asMade - w->GetClientSize();
   } else {
     w->SetSize(dlu.X(tpl.cx), dlu.Y(tpl.cy));
   }
   lwmfc::BindDialogEvents(this, w);
   SendMessage(WM_INITDIALOG, 0, 0);
+  // A dialog that sized itself to what it shows in OnInitDialog: the size it asked for is kept
+  // as the client area with the frame the toolkit knew then (before the window is first shown
+  // the toolkit may not know its window manager's frame yet, and would later take the frame out
+  // of the client area), and the dialog is centred again on its parent unless it placed itself.
+  if (!bChild && m_hWnd && w->GetSize() != asMade) {
+    const bool moved = w->GetPosition() != placed;
+    static_cast<wxDialog*>(w)->SetClientSize(w->GetSize() - frame);
+    if (!moved) static_cast<wxDialog*>(w)->CentreOnParent();
+  }
   return m_hWnd != nullptr;
 }
 

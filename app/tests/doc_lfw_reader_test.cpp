@@ -23,6 +23,7 @@
 #include "PageShapeObj.h"
 #include "PageVideoObj.h"
 #include "PdfFixtures.h"
+#include "PictureFiles.h"
 
 using namespace lfwtest;
 using Vectorloom::CRenderBaseObj;
@@ -936,6 +937,73 @@ TEST_F(ReaderFixture, PicturesAndFontsThatCannotBeReadAreTold) {
     for (int i = 0; i < 3; ++i)
       EXPECT_EQ(opened.Load(i)->GetRenderObjectList().GetCount(), intact.Load(i)->GetRenderObjectList().GetCount())
           << c.name << " page " << i + 1;
+  }
+}
+
+// The sizes of the pictures page `index` of a file draws, in the order they are on the page (0 x 0
+// for a picture left out).
+std::vector<std::pair<UINT, UINT>> PictureSizes(OpenedDoc& opened, int index) {
+  std::vector<std::pair<UINT, UINT>> sizes;
+  for (auto* obj : opened.Load(index)->GetRenderObjectList())
+    if (auto* shape = dynamic_cast<Vectorloom::CCustomPathObj*>(obj))
+      if (shape->GetFillKind() == Vectorloom::RENDER_KIND_BITMAP) {
+        Vectorloom::CBitmapResObj* res = shape->GetFillDefinition().GetRenderBitmap();
+        Gdiplus::Bitmap* bitmap = res ? res->GetGdiBitmap() : nullptr;
+        sizes.emplace_back(bitmap ? bitmap->GetWidth() : 0u, bitmap ? bitmap->GetHeight() : 0u);
+      }
+  return sizes;
+}
+
+// A picture entry keeps every format Add Image reads: entries holding a Windows metafile and an
+// enhanced metafile (1 x 0.5 inch, drawn at 96 dots per inch) are drawn, and the other pages and
+// pictures are all there. Damaged metafiles there are left out and told, and the page opens.
+TEST_F(ReaderFixture, PictureEntriesHoldingMetafilesAreDrawnOrToldWhenDamaged) {
+  const Bytes file = RichDocument();
+  CCacheLfwPageContent* probe = OpenBytes(file);
+  probe->AddRef();
+  unsigned one = ~0u, two = ~0u;
+  for (unsigned i = 0; i < probe->GetStoredCount(Section::Pictures); ++i) {
+    const uint32_t size = probe->GetStoredEntryTail(Section::Pictures, i)[1];
+    if (size == 10) one = i;
+    if (size == 11) two = i;
+  }
+  probe->Release();
+  ASSERT_TRUE(one != ~0u && two != ~0u);
+  // A placeable header with no records after it; an enhanced metafile whose header record
+  // claims more bytes than there are.
+  const Bytes wmf = lwtest::MakeWmf(true), emf = lwtest::MakeEmf(96);
+  const Bytes headerOnly(wmf.begin(), wmf.begin() + 22);
+  Bytes longHeader = emf;
+  PutLe32(longHeader, 4, 0x7FFFFFF0u);
+
+  const struct {
+    const char* name;
+    Bytes first, second;
+    std::vector<std::pair<UINT, UINT>> page2;
+    std::wstring told;
+  } cases[] = {
+      {"metafiles", wmf, emf, {{96, 48}, {96, 48}}, L""},
+      {"damaged metafiles", headerOnly, longHeader, {{0, 0}, {0, 0}},
+       L"Page 2: a picture that cannot be read was left out\n"
+       L"Page 3: a picture that cannot be read was left out"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes changed = WithBlocksReplaced(file, {{one, c.first}, {two, c.second}}, {});
+    EXPECT_EQ(LeftOutWhenLoaded(changed), c.told);
+    OpenedDoc opened(changed), intact(file);
+    EXPECT_EQ(PictureSizes(opened, 1), c.page2);
+    // Page 3: the imported PDF page's own pictures, then the first entry's.
+    auto page3 = PictureSizes(opened, 2), intact3 = PictureSizes(intact, 2);
+    ASSERT_EQ(page3.size(), intact3.size());
+    ASSERT_FALSE(page3.empty());
+    EXPECT_EQ(page3.back(), c.page2[0]);
+    page3.pop_back();
+    intact3.pop_back();
+    EXPECT_EQ(page3, intact3);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(opened.Load(i)->GetRenderObjectList().GetCount(), intact.Load(i)->GetRenderObjectList().GetCount())
+          << "page " << i + 1;
   }
 }
 

@@ -912,12 +912,10 @@ TEST_F(ReaderFixture, PictureEntriesHoldingMetafilesAreDrawnOrToldWhenDamaged) {
   }
   probe->Release();
   ASSERT_TRUE(one != ~0u && two != ~0u);
-  // A placeable header with no records after it; an enhanced metafile whose header record
-  // claims more bytes than there are.
+  // A placeable header with nothing after it; an enhanced metafile cut inside its header record.
   const Bytes wmf = lwtest::MakeWmf(true), emf = lwtest::MakeEmf(96);
   const Bytes headerOnly(wmf.begin(), wmf.begin() + 22);
-  Bytes longHeader = emf;
-  PutLe32(longHeader, 4, 0x7FFFFFF0u);
+  const Bytes cutHeader(emf.begin(), emf.begin() + 40);
 
   const struct {
     const char* name;
@@ -926,7 +924,7 @@ TEST_F(ReaderFixture, PictureEntriesHoldingMetafilesAreDrawnOrToldWhenDamaged) {
     std::wstring told;
   } cases[] = {
       {"metafiles", wmf, emf, {{96, 48}, {96, 48}}, L""},
-      {"damaged metafiles", headerOnly, longHeader, {{0, 0}, {0, 0}},
+      {"damaged metafiles", headerOnly, cutHeader, {{0, 0}, {0, 0}},
        L"Page 2: a picture that cannot be read was left out\n"
        L"Page 3: a picture that cannot be read was left out"},
   };

@@ -51,6 +51,32 @@ Bytes Psd() {
       {3, 8, 40, 30, [](uint32_t c, uint32_t x, uint32_t y) { return BYTE(c * 50 + x * 3 + y); }, 3});
 }
 
+// An uncompressed 40 x 30 RGB TIFF in one strip, the pixels after the directory.
+Bytes RawTiff() {
+  Bytes b = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  const uint32_t entries = 9, bits = 8 + 2 + 12 * entries + 4, pixels = bits + 6;
+  codectest::Le16(b, entries);
+  auto entry = [&](uint32_t tag, uint32_t type, uint32_t count, uint32_t value) {
+    codectest::Le16(b, tag);
+    codectest::Le16(b, type);
+    codectest::Le32(b, count);
+    codectest::Le32(b, value);
+  };
+  entry(256, 4, 1, 40);
+  entry(257, 4, 1, 30);
+  entry(258, 3, 3, bits);
+  entry(259, 3, 1, 1);
+  entry(262, 3, 1, 2);
+  entry(273, 4, 1, pixels);
+  entry(277, 3, 1, 3);
+  entry(278, 4, 1, 30);
+  entry(279, 4, 1, 40 * 30 * 3);
+  codectest::Le32(b, 0);
+  for (int i = 0; i < 3; ++i) codectest::Le16(b, 8);
+  for (uint32_t i = 0; i < 40 * 30 * 3; ++i) b.push_back(BYTE(i * 7));
+  return b;
+}
+
 // Each declared format reads its own files; bytes of any other format, or of none, never reach a
 // decoder and give UnknownImageFormat, whatever a guessing loader would have made of them.
 TEST(DeclaredFormat, OnlyTheDeclaredDecoderReadsTheBytes) {
@@ -121,6 +147,7 @@ TEST(DeclaredFormat, PixelsThatEndEarlyAreDamagedInEveryFormat) {
       {"bmp", bmp, {0.2, 0.6, 0.999}},
       {"gif", lwtest::GifBomb(400, 300, 0, 0, 400, 300), {0.5, 0.8}},
       {"tiff", lwtest::TiffBomb(400, 300), {0.6, 0.9}},
+      {"tiff uncompressed", RawTiff(), {0.3, 0.7, 0.999}},
       {"psd", psd, {0.2, 0.6, 0.999}},
       {"psd packbits", psdRle, {0.2, 0.6, 0.999}},
   };

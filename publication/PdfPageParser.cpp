@@ -144,10 +144,9 @@ Gdiplus::Bitmap* MakeRawBitmap(const PdfImageRecord& image, void** pixels) {
 Gdiplus::Bitmap* MakeEncodedBitmap(const PdfImageRecord& image, UINT* refusedW, UINT* refusedH) {
   *refusedW = *refusedH = 0;
   if (!image.data || image.data_length <= 0) return nullptr;
-  IStream* stream = SHCreateMemStream(image.data, static_cast<UINT>(image.data_length));
-  if (!stream) return nullptr;
-  Gdiplus::Bitmap* bitmap = Gdiplus::Bitmap::FromStream(stream);
-  stream->Release();
+  // The engine hands on the bytes of DCT streams only: they go to the JPEG decoder and no other.
+  Gdiplus::Bitmap* bitmap =
+      Gdiplus::Bitmap::LwFromBytes(image.data, static_cast<size_t>(image.data_length), Gdiplus::ImageFormatJPEG);
   if (bitmap && (bitmap->GetLastStatus() != Gdiplus::Ok || bitmap->GetWidth() == 0 || bitmap->GetHeight() == 0)) {
     if (!bitmap->LwGetRefusedSize(refusedW, refusedH)) *refusedW = *refusedH = 0;
     delete bitmap;

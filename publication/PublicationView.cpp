@@ -199,11 +199,9 @@ LRESULT CPublicationView::OnVideoFrameUpdate(WPARAM, LPARAM lParam) {
   if (m_pCurTool != &g_playVideoTool || !video || !block) return 0;
   const size_t length = FrameBlockLength(block);
   if (length < kBmpHeadersSize || length > UINT_MAX) return 0;
-  // The block is valid only while this handler runs: the bitmap gets a copy of its pixels.
-  IStream* stream = SHCreateMemStream(block, static_cast<UINT>(length));
-  if (!stream) return 0;
-  Gdiplus::Bitmap* bitmap = Gdiplus::Bitmap::FromStream(stream);
-  stream->Release();
+  // The block is valid only while this handler runs: the bitmap gets a copy of its pixels. A frame
+  // is a bitmap file, read as nothing else.
+  Gdiplus::Bitmap* bitmap = Gdiplus::Bitmap::LwFromBytes(block, length, Gdiplus::ImageFormatBMP);
   if (!bitmap || bitmap->GetLastStatus() != Gdiplus::Ok) {
     delete bitmap;
     return 0;

@@ -121,8 +121,13 @@ bool CLeafwrightView::InsertImageFile(const wchar_t* lpszPath) {
   const Gdiplus::Status status = picture.GetLastStatus();
   UINT width = 0, height = 0;
   CString reason = L"The picture could not be added to the page.";
+  const Gdiplus::LwImageRefusal refusal = picture.LwGetRefusal();
   if (status == Gdiplus::FileNotFound || status == Gdiplus::Win32Error)
     reason = L"The file cannot be read.";
+  else if (refusal == Gdiplus::LwImageRefusal::LargePhotoshop)
+    reason = L"Leafwright does not read large Photoshop documents (PSB).";
+  else if (refusal == Gdiplus::LwImageRefusal::TooComplex)
+    reason = L"The picture is too complex to draw.";
   else if (status == Gdiplus::UnknownImageFormat)
     reason = L"Leafwright reads PNG, JPEG, BMP, GIF, TIFF, PCX, TGA, PSD, ICO, CUR, ANI, WMF and EMF pictures.";
   else if (status == Gdiplus::OutOfMemory && picture.LwGetRefusedSize(&width, &height))

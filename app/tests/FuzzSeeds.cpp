@@ -227,7 +227,39 @@ std::vector<uint8_t> DocumentFile(const lfwtest::fs::path& pdf, const lfwtest::f
   return file;
 }
 
+// A document of one page whose two picture entries hold a Windows metafile and an enhanced
+// metafile (the writer stores PNG files; the entries are replaced after it).
+std::vector<uint8_t> MetafileDocument() {
+  std::vector<uint8_t> file;
+  {
+    CLeafwrightDoc doc;
+    auto* page = new CPageBusiPage;
+    page->SetPageContentLoaded(1);
+    doc.GetRenderPagesArray().AddPage(page);
+    page->AddShapeObject(lfwtest::MakeShape(0, 0, 96, 48, Vectorloom::RENDER_KIND_BITMAP,
+                                            lfwtest::MakePicture(L"/pictures/drawing.wmf", 1, 2, 3)));
+    page->AddShapeObject(lfwtest::MakeShape(100, 0, 96, 48, Vectorloom::RENDER_KIND_BITMAP,
+                                            lfwtest::MakePicture(L"/pictures/drawing.emf", 4, 5, 6)));
+    CMemFile mem(4096);
+    CString why;
+    if (!WriteLfwDocument(&doc, mem, nullptr, &why)) throw std::runtime_error("the document was not written");
+    file.assign(mem.GetBufferPtr(), mem.GetBufferPtr() + mem.GetLength());
+  }
+  return lfwtest::WithBlocksReplaced(file, {{0, lwtest::MakeWmf(true)}, {1, lwtest::MakeEmf(96)}}, {});
+}
+
 }  // namespace
+
+std::vector<uint8_t> MakeImpostorPdf(const std::vector<uint8_t>& picture) {
+  lwtest::PdfBuilder b;
+  const int dct = b.AddStream(
+      "/Type /XObject /Subtype /Image /Width 16 /Height 8 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode",
+      picture);
+  const int raw = b.AddStream("/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8",
+                              std::vector<uint8_t>{255, 0, 0, 0, 0, 255});
+  return b.FinishPages({"q 160 0 0 80 72 500 cm /Im1 Do Q q 40 0 0 20 300 300 cm /Im2 Do Q\n"},
+                       "<< /XObject << /Im1 " + std::to_string(dct) + " 0 R /Im2 " + std::to_string(raw) + " 0 R >> >>");
+}
 
 std::vector<uint8_t> MakeSeedPdf() {
   lwtest::PdfBuilder b;
@@ -321,8 +353,19 @@ std::vector<Seed> MakeSeeds() {
   std::vector<uint8_t> outline{2};  // the harness's font-program reader
   const std::vector<uint8_t> cff = lwtest::MakeBareCff();
   outline.insert(outline.end(), cff.begin(), cff.end());
+  const std::vector<uint8_t> metafiles = MetafileDocument();
+  const std::vector<uint8_t> dctWmf = MakeImpostorPdf(lwtest::MakeWmf(true)),
+                             dctEmf = MakeImpostorPdf(lwtest::MakeEmf(96)), dctPng = MakeImpostorPdf(lwtest::PngBomb(2, 2));
   return {
       {"app", "app_lfwreader_fuzzer", "document.lfw", document},
+      {"app", "app_lfwreader_fuzzer", "metafile-pictures.lfw", metafiles},
+      // JPEG (DCT) image streams holding pictures of other formats.
+      {"publication", "publication_pdfimport_fuzzer", "dct-holding-wmf.pdf", dctWmf},
+      {"publication", "publication_pdfimport_fuzzer", "dct-holding-emf.pdf", dctEmf},
+      {"publication", "publication_pdfimport_fuzzer", "dct-holding-png.pdf", dctPng},
+      {"platform/pagesieve", "pagesieve_parse_fuzzer", "dct-holding-wmf.pdf", dctWmf},
+      {"platform/pagesieve", "pagesieve_parse_fuzzer", "dct-holding-emf.pdf", dctEmf},
+      {"platform/pagesieve", "pagesieve_parse_fuzzer", "dct-holding-png.pdf", dctPng},
       {"app", "app_lfwreader_fuzzer", "picture-header", picture},
       {"publication", "publication_pdfimport_fuzzer", "objects.pdf", pdf},
       {"platform/pagesieve", "pagesieve_parse_fuzzer", "objects.pdf", pdf},

@@ -1,6 +1,7 @@
 // The seed inputs of the reader fuzz harnesses, made by the program's own writers: a document
-// file with pictures, an embedded font and a group holding a video; a PDF with one object of each
-// kind; the text record and the page text object of a text imported from it; a font record and
+// file with pictures, an embedded font and a group holding a video, and one whose picture entries
+// hold metafiles; a PDF with one object of each kind, and PDFs whose JPEG image holds a picture of
+// another format; the text record and the page text object of a text imported from it; a font record and
 // a character map with every kind of range; a font program for the outline reader.
 //
 // make_fuzz_seeds writes them under the source tree, to <folder>/fuzz/seeds/<harness>/<name>,
@@ -29,5 +30,9 @@ std::vector<Seed> MakeSeeds();
 // paths; an RGB image, a JPEG image and a stencil mask; a shading; and a form holding a path and
 // a text. A second, smaller page has its own size.
 std::vector<uint8_t> MakeSeedPdf();
+
+// A one-page PDF drawing a JPEG (DCT) image whose stream holds `picture` (a file of another
+// format) at (72, 500) and a 2 x 1 raw image at (300, 300).
+std::vector<uint8_t> MakeImpostorPdf(const std::vector<uint8_t>& picture);
 
 }  // namespace fuzzseeds

@@ -6,12 +6,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gdiplus/gdiplus.h>
 #include <lwstr.h>
+#include <mfc/afxbinio.h>
+#include <quirebook/VideoStore.h>
 #include <vectorloom/BitmapRes.h>
 #include <vectorloom/ShapeObj.h>
 #include <vectorloom/UnitConv.h>
@@ -128,6 +132,64 @@ inline uint32_t Le32(const Bytes& b, size_t at) {
 }
 inline void PutLe32(Bytes& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// Copies one section of an opened file block by block (packed bytes as stored, the index entries'
+// own words as stored), but for the blocks given new raw bytes.
+class CCopiedSectionWriter : public CZipSavingInterface {
+ public:
+  CCopiedSectionWriter(const char* tag, CCacheLfwPageContent* source, CCacheLfwPageContent::Section section, unsigned entrySize,
+                       std::map<unsigned, Bytes> replaced)
+      : CZipSavingInterface(tag), m_source(source), m_section(section), m_entrySize(entrySize),
+        m_replaced(std::move(replaced)) {}
+  unsigned GetBlocksCount() const override { return m_source->GetStoredCount(m_section); }
+  bool SavingIndexs(CFile* file) const override {
+    lw::bin::WriteU32(*file, GetBlocksCount());
+    for (unsigned i = 0; i < GetBlocksCount(); ++i) {
+      Bytes entry(m_entrySize, 0);
+      const uint32_t* tail = m_source->GetStoredEntryTail(m_section, i);
+      for (unsigned k = 0; k < (m_entrySize - 12) / 4; ++k) PutLe32(entry, 12 + 4 * k, tail[k]);
+      file->Write(entry.data(), m_entrySize);
+    }
+    return true;
+  }
+  bool GetPackedBlock(int index, std::vector<uint8_t>& packed, uint32_t& raw) override {
+    if (m_replaced.count(static_cast<unsigned>(index))) return false;
+    return m_source->ReadStoredBlock(m_section, static_cast<unsigned>(index), packed, raw);
+  }
+  unsigned char* MakeBlockContent(int index, unsigned long& raw, const CString&, const CString&) override {
+    const Bytes& b = m_replaced.at(static_cast<unsigned>(index));
+    auto* p = static_cast<unsigned char*>(std::malloc(b.size() + 1));
+    if (!b.empty()) std::memcpy(p, b.data(), b.size());
+    raw = b.size();
+    return p;
+  }
+
+ private:
+  CCacheLfwPageContent* m_source;
+  CCacheLfwPageContent::Section m_section;
+  unsigned m_entrySize;
+  std::map<unsigned, Bytes> m_replaced;
+};
+
+// The file again with some picture and font blocks replaced by the given raw bytes.
+inline Bytes WithBlocksReplaced(const Bytes& file, std::map<unsigned, Bytes> pictures, std::map<unsigned, Bytes> fonts) {
+  CCacheLfwPageContent* source = OpenBytes(file);
+  source->AddRef();
+  CMemFile mem(1024);
+  WriteLfwFileHeader(mem);
+  CCopiedSectionWriter pages("Page", source, CCacheLfwPageContent::Section::Pages, kLfwPageEntrySize, {});
+  CCopiedSectionWriter dibs("Dibs", source, CCacheLfwPageContent::Section::Pictures, kLfwDibsEntrySize, std::move(pictures));
+  CCopiedSectionWriter fontWriter("Font", source, CCacheLfwPageContent::Section::Fonts, kLfwFontEntrySize, std::move(fonts));
+  CVideoFilePathsMap noClips;
+  CDeflateSavingVideos clips(noClips);
+  CZipSavingInterface* const writers[] = {&pages, &dibs, &fontWriter};
+  for (CZipSavingInterface* w : writers) w->SavingBlockTag(&mem);
+  clips.SavingBlockTag(&mem);
+  for (CZipSavingInterface* w : writers) EXPECT_TRUE(w->SavingBlocks(&mem, L"2000", L"2010", nullptr));
+  EXPECT_TRUE(clips.SavingBlocks(&mem, L"2000", L"2010", nullptr));
+  source->Release();
+  return Bytes(mem.GetBufferPtr(), mem.GetBufferPtr() + mem.GetLength());
 }
 
 }  // namespace lfwtest

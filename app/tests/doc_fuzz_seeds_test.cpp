@@ -60,6 +60,42 @@ void CheckPdf(const Bytes& bytes) {
   source->Release();
 }
 
+// The bitmaps of the pictures on a page, in order.
+std::vector<Gdiplus::Bitmap*> Pictures(CDrawingPage& page) {
+  std::vector<Gdiplus::Bitmap*> out;
+  Vectorloom::WalkRenderObjects(page.GetRenderObjectList(), [&](Vectorloom::CRenderBaseObj* obj) {
+    if (auto* shape = dynamic_cast<Vectorloom::CCustomPathObj*>(obj))
+      if (shape->GetFillKind() == Vectorloom::RENDER_KIND_BITMAP)
+        if (Vectorloom::CBitmapResObj* res = shape->GetFillDefinition().GetRenderBitmap())
+          out.push_back(res->GetGdiBitmap());
+  });
+  return out;
+}
+
+// A PDF whose JPEG image holds another format's picture: that picture is left out and told, the
+// raw image beside it is there.
+void CheckImpostorPdf(const Bytes& bytes) {
+  lwtest::TempDir dir;
+  lwtest::WriteFileBytes(dir / "seed.pdf", bytes);
+  auto* source = new CCachePdfPageContent(W(dir / "seed.pdf").c_str());
+  source->AddRef();
+  {
+    CSeedDoc doc;
+    auto* page = new CDrawingPage;
+    page->SetPageSourceContent(source);
+    page->SetPageSourceIndex(0);
+    doc.GetRenderPagesArray().AddPage(page);
+    ASSERT_TRUE(page->LoadPageContent(&doc));
+    const std::vector<Gdiplus::Bitmap*> pictures = Pictures(*page);
+    ASSERT_EQ(pictures.size(), 1u);
+    ASSERT_NE(pictures[0], nullptr);
+    EXPECT_EQ(pictures[0]->GetWidth(), 2u);
+    EXPECT_EQ(Quirebook::ComposeDroppedItemsMessage(doc.TakeDroppedItems()),
+              L"Page 1: a picture that cannot be read was left out");
+  }
+  source->Release();
+}
+
 }  // namespace
 
 TEST(FuzzSeeds, EveryReaderSeedIsReadWhole) {
@@ -89,7 +125,25 @@ TEST(FuzzSeeds, EveryReaderSeedIsReadWhole) {
          ASSERT_TRUE(PeekPictureSize(b.data() + 1, b.size() - 1, &w, &h));
          EXPECT_EQ(std::make_pair(w, h), std::make_pair(5u, 3u));
        }},
+      {"app/fuzz/seeds/app_lfwreader_fuzzer/metafile-pictures.lfw",
+       [](const Bytes& b) {
+         OpenedDoc opened(b);
+         ASSERT_EQ(opened.source->GetPagesCount(), 1);
+         const std::vector<Gdiplus::Bitmap*> pictures = Pictures(*opened.Load(0));
+         ASSERT_EQ(pictures.size(), 2u);
+         for (Gdiplus::Bitmap* picture : pictures) {
+           ASSERT_NE(picture, nullptr);
+           EXPECT_EQ(std::make_pair(picture->GetWidth(), picture->GetHeight()), std::make_pair(96u, 48u));
+         }
+         EXPECT_TRUE(opened.doc->TakeDroppedItems().empty());
+       }},
       {"publication/fuzz/seeds/publication_pdfimport_fuzzer/objects.pdf", CheckPdf},
+      {"publication/fuzz/seeds/publication_pdfimport_fuzzer/dct-holding-wmf.pdf", CheckImpostorPdf},
+      {"publication/fuzz/seeds/publication_pdfimport_fuzzer/dct-holding-emf.pdf", CheckImpostorPdf},
+      {"publication/fuzz/seeds/publication_pdfimport_fuzzer/dct-holding-png.pdf", CheckImpostorPdf},
+      {"platform/pagesieve/fuzz/seeds/pagesieve_parse_fuzzer/dct-holding-wmf.pdf", CheckImpostorPdf},
+      {"platform/pagesieve/fuzz/seeds/pagesieve_parse_fuzzer/dct-holding-emf.pdf", CheckImpostorPdf},
+      {"platform/pagesieve/fuzz/seeds/pagesieve_parse_fuzzer/dct-holding-png.pdf", CheckImpostorPdf},
       {"platform/pagesieve/fuzz/seeds/pagesieve_parse_fuzzer/objects.pdf", CheckPdf},
       {"publication/fuzz/seeds/publication_textobj_fuzzer/imported-text",
        [](const Bytes& b) {

@@ -23,6 +23,7 @@
 #include "PageShapeObj.h"
 #include "PageVideoObj.h"
 #include "PdfFixtures.h"
+#include "PictureFiles.h"
 
 using namespace lfwtest;
 using Vectorloom::CRenderBaseObj;
@@ -783,63 +784,6 @@ namespace {
 
 using Section = CCacheLfwPageContent::Section;
 
-// Copies one section of an opened file block by block (packed bytes as stored, the index entries'
-// own words as stored), but for the blocks given new raw bytes.
-class CCopiedSectionWriter : public CZipSavingInterface {
- public:
-  CCopiedSectionWriter(const char* tag, CCacheLfwPageContent* source, Section section, unsigned entrySize,
-                       std::map<unsigned, Bytes> replaced)
-      : CZipSavingInterface(tag), m_source(source), m_section(section), m_entrySize(entrySize),
-        m_replaced(std::move(replaced)) {}
-  unsigned GetBlocksCount() const override { return m_source->GetStoredCount(m_section); }
-  bool SavingIndexs(CFile* file) const override {
-    lw::bin::WriteU32(*file, GetBlocksCount());
-    for (unsigned i = 0; i < GetBlocksCount(); ++i) {
-      Bytes entry(m_entrySize, 0);
-      const uint32_t* tail = m_source->GetStoredEntryTail(m_section, i);
-      for (unsigned k = 0; k < (m_entrySize - 12) / 4; ++k) PutLe32(entry, 12 + 4 * k, tail[k]);
-      file->Write(entry.data(), m_entrySize);
-    }
-    return true;
-  }
-  bool GetPackedBlock(int index, std::vector<uint8_t>& packed, uint32_t& raw) override {
-    if (m_replaced.count(static_cast<unsigned>(index))) return false;
-    return m_source->ReadStoredBlock(m_section, static_cast<unsigned>(index), packed, raw);
-  }
-  unsigned char* MakeBlockContent(int index, unsigned long& raw, const CString&, const CString&) override {
-    const Bytes& b = m_replaced.at(static_cast<unsigned>(index));
-    auto* p = static_cast<unsigned char*>(std::malloc(b.size() + 1));
-    if (!b.empty()) std::memcpy(p, b.data(), b.size());
-    raw = b.size();
-    return p;
-  }
-
- private:
-  CCacheLfwPageContent* m_source;
-  Section m_section;
-  unsigned m_entrySize;
-  std::map<unsigned, Bytes> m_replaced;
-};
-
-// The file again with some picture and font blocks replaced by the given raw bytes.
-Bytes WithBlocksReplaced(const Bytes& file, std::map<unsigned, Bytes> pictures, std::map<unsigned, Bytes> fonts) {
-  CCacheLfwPageContent* source = OpenBytes(file);
-  source->AddRef();
-  CMemFile mem(1024);
-  WriteLfwFileHeader(mem);
-  CCopiedSectionWriter pages("Page", source, Section::Pages, kLfwPageEntrySize, {});
-  CCopiedSectionWriter dibs("Dibs", source, Section::Pictures, kLfwDibsEntrySize, std::move(pictures));
-  CCopiedSectionWriter fontWriter("Font", source, Section::Fonts, kLfwFontEntrySize, std::move(fonts));
-  CVideoFilePathsMap noClips;
-  CDeflateSavingVideos clips(noClips);
-  CZipSavingInterface* const writers[] = {&pages, &dibs, &fontWriter};
-  for (CZipSavingInterface* w : writers) w->SavingBlockTag(&mem);
-  clips.SavingBlockTag(&mem);
-  for (CZipSavingInterface* w : writers) EXPECT_TRUE(w->SavingBlocks(&mem, L"2000", L"2010", nullptr));
-  EXPECT_TRUE(clips.SavingBlocks(&mem, L"2000", L"2010", nullptr));
-  source->Release();
-  return Bytes(mem.GetBufferPtr(), mem.GetBufferPtr() + mem.GetLength());
-}
 
 // One PNG chunk: length, type, data, checksum over type and data.
 void PutPngChunk(Bytes& b, const char* type, const Bytes& data) {
@@ -936,6 +880,71 @@ TEST_F(ReaderFixture, PicturesAndFontsThatCannotBeReadAreTold) {
     for (int i = 0; i < 3; ++i)
       EXPECT_EQ(opened.Load(i)->GetRenderObjectList().GetCount(), intact.Load(i)->GetRenderObjectList().GetCount())
           << c.name << " page " << i + 1;
+  }
+}
+
+// The sizes of the pictures page `index` of a file draws, in the order they are on the page (0 x 0
+// for a picture left out).
+std::vector<std::pair<UINT, UINT>> PictureSizes(OpenedDoc& opened, int index) {
+  std::vector<std::pair<UINT, UINT>> sizes;
+  for (auto* obj : opened.Load(index)->GetRenderObjectList())
+    if (auto* shape = dynamic_cast<Vectorloom::CCustomPathObj*>(obj))
+      if (shape->GetFillKind() == Vectorloom::RENDER_KIND_BITMAP) {
+        Vectorloom::CBitmapResObj* res = shape->GetFillDefinition().GetRenderBitmap();
+        Gdiplus::Bitmap* bitmap = res ? res->GetGdiBitmap() : nullptr;
+        sizes.emplace_back(bitmap ? bitmap->GetWidth() : 0u, bitmap ? bitmap->GetHeight() : 0u);
+      }
+  return sizes;
+}
+
+// A picture entry keeps every format Add Image reads: entries holding a Windows metafile and an
+// enhanced metafile (1 x 0.5 inch, drawn at 96 dots per inch) are drawn, and the other pages and
+// pictures are all there. Damaged metafiles there are left out and told, and the page opens.
+TEST_F(ReaderFixture, PictureEntriesHoldingMetafilesAreDrawnOrToldWhenDamaged) {
+  const Bytes file = RichDocument();
+  CCacheLfwPageContent* probe = OpenBytes(file);
+  probe->AddRef();
+  unsigned one = ~0u, two = ~0u;
+  for (unsigned i = 0; i < probe->GetStoredCount(Section::Pictures); ++i) {
+    const uint32_t size = probe->GetStoredEntryTail(Section::Pictures, i)[1];
+    if (size == 10) one = i;
+    if (size == 11) two = i;
+  }
+  probe->Release();
+  ASSERT_TRUE(one != ~0u && two != ~0u);
+  // A placeable header with nothing after it; an enhanced metafile cut inside its header record.
+  const Bytes wmf = lwtest::MakeWmf(true), emf = lwtest::MakeEmf(96);
+  const Bytes headerOnly(wmf.begin(), wmf.begin() + 22);
+  const Bytes cutHeader(emf.begin(), emf.begin() + 40);
+
+  const struct {
+    const char* name;
+    Bytes first, second;
+    std::vector<std::pair<UINT, UINT>> page2;
+    std::wstring told;
+  } cases[] = {
+      {"metafiles", wmf, emf, {{96, 48}, {96, 48}}, L""},
+      {"damaged metafiles", headerOnly, cutHeader, {{0, 0}, {0, 0}},
+       L"Page 2: a picture that cannot be read was left out\n"
+       L"Page 3: a picture that cannot be read was left out"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes changed = WithBlocksReplaced(file, {{one, c.first}, {two, c.second}}, {});
+    EXPECT_EQ(LeftOutWhenLoaded(changed), c.told);
+    OpenedDoc opened(changed), intact(file);
+    EXPECT_EQ(PictureSizes(opened, 1), c.page2);
+    // Page 3: the imported PDF page's own pictures, then the first entry's.
+    auto page3 = PictureSizes(opened, 2), intact3 = PictureSizes(intact, 2);
+    ASSERT_EQ(page3.size(), intact3.size());
+    ASSERT_FALSE(page3.empty());
+    EXPECT_EQ(page3.back(), c.page2[0]);
+    page3.pop_back();
+    intact3.pop_back();
+    EXPECT_EQ(page3, intact3);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(opened.Load(i)->GetRenderObjectList().GetCount(), intact.Load(i)->GetRenderObjectList().GetCount())
+          << "page " << i + 1;
   }
 }
 

@@ -8,7 +8,9 @@
 #include <functional>
 #include <string>
 
+#include <afxdlgs.h>
 #include <quirebook/PdfPageParser.h>
+#include <vectorloom/ImageObjects.h>
 #include <quirebook/VideoObj.h>
 #include <zlib.h>
 
@@ -22,6 +24,7 @@
 #include "PageTextObj.h"
 #include "PageVideoObj.h"
 #include "PdfFixtures.h"
+#include "PictureFiles.h"
 
 using namespace lfwtest;
 using Vectorloom::CRenderBaseObj;
@@ -311,6 +314,65 @@ std::vector<int> FontIdsOfPages(CPublicationDoc& doc, const std::vector<int>& pa
 
 // Pages 3 and 4 (read from a PDF, no clips): "EPDF" with three sections, the two pages, only the
 // fonts they use, each once; the document file reader opens it and every text finds its font.
+// Pictures added from a Windows metafile, an enhanced metafile, a Photoshop file and a TGA (read
+// by the window layer's lent decoder) are saved with the document and all four come back, each
+// at its size with its colours.
+TEST(LfwRoundTrip, PicturesOfEveryKindAddedComeBack) {
+  TestHome();
+  lwmfc::RegisterToolkitImageDecoders();
+  lwtest::TempDir dir;
+  // 6 x 4, rows stored from the bottom: the bottom two green, the top two red.
+  std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 0, 4, 0, 24, 0};
+  for (int stored = 0; stored < 4; ++stored)
+    for (int x = 0; x < 6; ++x) tga.insert(tga.end(), {0, BYTE(stored < 2 ? 255 : 0), BYTE(stored < 2 ? 0 : 255)});
+  const lwtest::Psd psd{3, 8, 5, 3, [](uint32_t c, uint32_t, uint32_t) { return BYTE(c == 2 ? 255 : 0); }, 3};
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    UINT width, height;
+    Gdiplus::ARGB corner;  // the pixel at (1, 1)
+  } files[] = {
+      {"picture.wmf", lwtest::MakeWmf(true), 96, 48, 0xFFFF0000u},
+      {"picture.emf", lwtest::MakeEmf(96), 96, 48, 0xFFFF0000u},
+      {"picture.psd", lwtest::MakePsd(psd), 5, 3, 0xFF0000FFu},
+      {"picture.tga", tga, 6, 4, 0xFFFF0000u},
+  };
+  Bytes saved;
+  {
+    CLeafwrightDoc doc;
+    auto* page = new CPageBusiPage;
+    page->SetPageContentLoaded(1);
+    doc.GetRenderPagesArray().AddPage(page);
+    float x = 0;
+    for (const auto& f : files) {
+      lwtest::WriteFileBytes(dir / f.name, f.bytes);
+      Vectorloom::CExternalBmpResObj* res = Vectorloom::LoadExternalBitmapRes(&doc, W(dir / f.name).c_str());
+      ASSERT_NE(res, nullptr) << f.name;
+      page->AddShapeObject(MakeShape(x, 0, 20, 20, Vectorloom::RENDER_KIND_BITMAP, res));
+      res->Release();
+      x += 30;
+    }
+    saved = WriteToBytes(doc);
+  }
+  OpenedDoc opened(saved);
+  std::vector<Gdiplus::Bitmap*> pictures;
+  for (auto* obj : opened.Load(0)->GetRenderObjectList())
+    if (auto* shape = dynamic_cast<Vectorloom::CCustomPathObj*>(obj))
+      if (Vectorloom::CBitmapResObj* res = shape->GetFillDefinition().GetRenderBitmap())
+        pictures.push_back(res->GetGdiBitmap());
+  ASSERT_EQ(pictures.size(), 4u);
+  EXPECT_TRUE(opened.doc->TakeDroppedItems().empty());
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(files[i].name);
+    ASSERT_NE(pictures[i], nullptr);
+    EXPECT_EQ(pictures[i]->GetWidth(), files[i].width);
+    EXPECT_EQ(pictures[i]->GetHeight(), files[i].height);
+    Gdiplus::Color c;
+    ASSERT_EQ(pictures[i]->GetPixel(1, 1, &c), Gdiplus::Ok);
+    EXPECT_EQ(c.GetValue(), files[i].corner);
+  }
+}
+
 TEST(LfdExtract, ChosenPagesWithTheirFontsOnlyAndTheReaderOpensTheFile) {
   BuiltDoc built;
   const std::vector<int> chosen = {2, 3};

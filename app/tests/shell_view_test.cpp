@@ -366,6 +366,23 @@ int RecordInsertMessage(const wchar_t* text, const wchar_t*, UINT) {
   return IDOK;
 }
 
+// The picture of the last object on the page: its size, and one of its pixels.
+Gdiplus::Bitmap* InsertedPicture(CDrawingPage& page) {
+  auto* shape = dynamic_cast<Vectorloom::CCustomPathObj*>(page.GetRenderObjectList().GetTail());
+  Vectorloom::CBitmapResObj* res = shape ? shape->GetFillDefinition().GetRenderBitmap() : nullptr;
+  return res ? res->GetGdiBitmap() : nullptr;
+}
+std::pair<UINT, UINT> InsertedPictureSize(CDrawingPage& page) {
+  Gdiplus::Bitmap* bitmap = InsertedPicture(page);
+  return bitmap ? std::make_pair(bitmap->GetWidth(), bitmap->GetHeight()) : std::make_pair(0u, 0u);
+}
+Gdiplus::ARGB InsertedPicturePixel(CDrawingPage& page, INT x, INT y) {
+  Gdiplus::Bitmap* bitmap = InsertedPicture(page);
+  Gdiplus::Color c;
+  if (!bitmap || bitmap->GetPixel(x, y, &c) != Gdiplus::Ok) return 0;
+  return c.GetValue();
+}
+
 // Add Image offers only what it reads; a TIFF file and a Photoshop file are added, a file that
 // is no picture or a picture too large to decode is reported with the reason and adds nothing.
 TEST(EditingViewInsert, ImageFormatsOfferedAreReadAndFailuresAreReported) {
@@ -395,6 +412,22 @@ TEST(EditingViewInsert, ImageFormatsOfferedAreReadAndFailuresAreReported) {
   f.view->OnCmdMsg(ViewCmd::kInsertImage, CN_COMMAND, nullptr, nullptr);
   EXPECT_TRUE(g_insertMessages.empty());
   ASSERT_EQ(page->GetRenderObjectList().GetCount(), objects + 2);
+  // Its picture decoded: the 40 x 30 of the bitmap it was made from.
+  EXPECT_EQ(InsertedPictureSize(*page), std::make_pair(40u, 30u));
+  // A Windows metafile and an enhanced metafile (1 x 0.5 inch) are added end to end, drawn at
+  // 96 dots per inch with their left half red.
+  int added = objects + 2;
+  for (const auto& [name, bytes] : {std::make_pair("picture.wmf", lwtest::MakeWmf(true)),
+                                    std::make_pair("picture.emf", lwtest::MakeEmf(96))}) {
+    lwtest::WriteFileBytes(f.dir / name, bytes);
+    g_fileAnswer = lw::Utf8ToWide((f.dir / name).string());
+    f.view->OnCmdMsg(ViewCmd::kInsertImage, CN_COMMAND, nullptr, nullptr);
+    EXPECT_TRUE(g_insertMessages.empty()) << name;
+    ASSERT_EQ(page->GetRenderObjectList().GetCount(), ++added) << name;
+    EXPECT_EQ(InsertedPictureSize(*page), std::make_pair(96u, 48u)) << name;
+    EXPECT_EQ(InsertedPicturePixel(*page, 10, 24), 0xFFFF0000u) << name;
+  }
+  const int before = added;
 
   // A picture over the decoding budget: its header alone, naming 16,384 x 16,384 pixels.
   std::string huge = "\x89PNG\r\n\x1a\n";
@@ -417,13 +450,22 @@ TEST(EditingViewInsert, ImageFormatsOfferedAreReadAndFailuresAreReported) {
        L"The picture is too large: 16,384 x 16,384 pixels."},
       {"screen.gif", AsString(lwtest::GifBomb(16384, 16384, 8192, 8192, 1, 1)),
        L"The picture is too large: 8,193 x 8,193 pixels."},
+      // A large Photoshop document is refused by name; a TGA whose pixels end early is damaged.
+      {"large.psb", [] {
+         std::string b = AsString(lwtest::MakeSmallRgbaPsd());
+         b[5] = 2;
+         return b;
+       }(),
+       L"Leafwright does not read large Photoshop documents (PSB)."},
+      {"cut.tga", std::string("\0\0\x02\0\0\0\0\0\0\0\0\0\xa0\0\xf0\0\x18\0", 18) + std::string(12, '\x40'),
+       L"The picture is damaged."},
   };
   for (const auto& c : bad) {
     g_insertMessages.clear();
     lwtest::WriteFileBytes(f.dir / c.name, std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()));
     g_fileAnswer = lw::Utf8ToWide((f.dir / c.name).string());
     f.view->OnCmdMsg(ViewCmd::kInsertImage, CN_COMMAND, nullptr, nullptr);
-    EXPECT_EQ(page->GetRenderObjectList().GetCount(), objects + 2) << c.name;
+    EXPECT_EQ(page->GetRenderObjectList().GetCount(), before) << c.name;
     ASSERT_EQ(g_insertMessages.size(), 1u) << c.name;
     EXPECT_EQ(g_insertMessages[0], L"Could not insert the picture \"" + g_fileAnswer + L"\".\n" + c.reason) << c.name;
   }

@@ -106,6 +106,12 @@ class Bitmap : public Image {
 
   static Bitmap* FromFile(const WCHAR* filename, BOOL useEmbeddedColorManagement = FALSE);
   static Bitmap* FromStream(IStream* stream, BOOL useEmbeddedColorManagement = FALSE);
+  // The picture in `data` read by the decoder of the format its source declares, and by no
+  // other: ImageFormatJPEG, ImageFormatPNG, ImageFormatBMP (a whole bitmap file), ImageFormatGIF,
+  // ImageFormatTIFF, ImageFormatWMF or ImageFormatEMF. Bytes that are not of that format give
+  // UnknownImageFormat, a format not listed InvalidParameter; otherwise as FromStream. Null only
+  // when memory runs out.
+  static Bitmap* LwFromBytes(const BYTE* data, size_t size, const GUID& format);
   // A copy of a GDI bitmap's pixels (a DIB section or a device bitmap): 24-bit bitmaps as
   // 24bppRGB, every other depth as 32bppRGB. The palette handle is not used. GetLastStatus() is
   // InvalidParameter for a handle that is not a bitmap.

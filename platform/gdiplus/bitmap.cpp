@@ -46,8 +46,9 @@ Bitmap::Bitmap(INT width, INT height, INT stride, PixelFormat format, BYTE* scan
 
 namespace {
 
-void DecodeInto(Image::LwPixels& px, const std::vector<BYTE>& bytes, Status& status) {
-  status = lwimg::DecodeImage(bytes.data(), bytes.size(), px);
+// Decodes by signature, or with the declared format's decoder only when `format` is given.
+void DecodeInto(Image::LwPixels& px, const BYTE* data, size_t size, Status& status, const GUID* format = nullptr) {
+  status = format ? lwimg::DecodeImageAs(data, size, *format, px) : lwimg::DecodeImage(data, size, px);
   if (status != Ok) {
     const LwImageRefusal refusal = px.refusal;
     px = Image::LwPixels();  // a failed decode leaves an empty bitmap
@@ -55,10 +56,18 @@ void DecodeInto(Image::LwPixels& px, const std::vector<BYTE>& bytes, Status& sta
     if (status == OutOfMemory) {
       // Past the budget unless the decoder said otherwise (a picture too complex to draw).
       if (px.refusal == LwImageRefusal::None) px.refusal = LwImageRefusal::TooLarge;
-      if (px.refusal == LwImageRefusal::TooLarge)
-        lwimg::PeekSize(bytes.data(), bytes.size(), &px.refusedWidth, &px.refusedHeight);
+      if (px.refusal == LwImageRefusal::TooLarge) {
+        if (format)
+          lwimg::PeekSizeAs(data, size, *format, &px.refusedWidth, &px.refusedHeight);
+        else
+          lwimg::PeekSize(data, size, &px.refusedWidth, &px.refusedHeight);
+      }
     }
   }
+}
+
+void DecodeInto(Image::LwPixels& px, const std::vector<BYTE>& bytes, Status& status) {
+  DecodeInto(px, bytes.data(), bytes.size(), status);
 }
 
 }  // namespace
@@ -75,6 +84,20 @@ Bitmap::Bitmap(IStream* stream, BOOL) {
   Status s = lwimg::ReadStream(stream, bytes);
   if (s == Ok) DecodeInto(*px_, bytes, s);
   SetStatus(s);
+}
+
+Bitmap* Bitmap::LwFromBytes(const BYTE* data, size_t size, const GUID& format) {
+  auto* bitmap = new (std::nothrow) Bitmap();
+  if (!bitmap) return nullptr;
+  Status s = Ok;
+  if (!lwimg::IsDeclarableFormat(format))
+    s = InvalidParameter;
+  else if (!data || size == 0)
+    s = UnknownImageFormat;
+  else
+    DecodeInto(*bitmap->px_, data, size, s, &format);
+  bitmap->SetStatus(s);
+  return bitmap;
 }
 
 Bitmap* Bitmap::FromFile(const WCHAR* filename, BOOL useEmbeddedColorManagement) {

@@ -195,6 +195,72 @@ bool PeekSize(const BYTE* data, size_t size, UINT* width, UINT* height) {
   return false;
 }
 
+namespace {
+
+bool PeekSizeOf(Kind kind, const BYTE* data, size_t size, UINT* width, UINT* height) {
+  switch (kind) {
+    case Kind::Png: return PeekPngSize(data, size, width, height);
+    case Kind::Jpeg: return PeekJpegSize(data, size, width, height);
+    case Kind::Bmp: return PeekBmpSize(data, size, width, height);
+    case Kind::Gif: return PeekGifSize(data, size, width, height);
+    case Kind::Tiff: return PeekTiffSize(data, size, width, height);
+    case Kind::Psd: return PeekPsdSize(data, size, width, height);
+    case Kind::Wmf: return PeekWmfSize(data, size, width, height);
+    case Kind::Emf: return PeekEmfSize(data, size, width, height);
+    case Kind::None: break;
+  }
+  return false;
+}
+
+// The decoder of one of the layer's own formats; a picture over the budget is refused before any
+// of it is decoded.
+Status DecodeKind(Kind kind, const BYTE* data, size_t size, Image::LwPixels& px) {
+  UINT width = 0, height = 0;
+  if (PeekSizeOf(kind, data, size, &width, &height) && width > 0 && height > 0 && !WithinDecodeBudget(width, height))
+    return OutOfMemory;
+  switch (kind) {
+    case Kind::Png: return DecodePng(data, size, px);
+    case Kind::Jpeg: return DecodeJpeg(data, size, px);
+    case Kind::Bmp: return DecodeBmp(data, size, px);
+    case Kind::Gif: return DecodeGif(data, size, px);
+    case Kind::Tiff: return DecodeTiff(data, size, px);
+    case Kind::Psd: return DecodePsd(data, size, px);
+    case Kind::Wmf: return DecodeWmf(data, size, px);
+    case Kind::Emf: return DecodeEmf(data, size, px);
+    case Kind::None: break;
+  }
+  return UnknownImageFormat;
+}
+
+// The layer's own format a declared format names; None for formats decoded elsewhere or unknown.
+Kind KindOfFormat(const GUID& format) {
+  if (format == ImageFormatPNG) return Kind::Png;
+  if (format == ImageFormatJPEG) return Kind::Jpeg;
+  if (format == ImageFormatBMP) return Kind::Bmp;
+  if (format == ImageFormatGIF) return Kind::Gif;
+  if (format == ImageFormatTIFF) return Kind::Tiff;
+  if (format == ImageFormatWMF) return Kind::Wmf;
+  if (format == ImageFormatEMF) return Kind::Emf;
+  return Kind::None;
+}
+
+}  // namespace
+
+bool IsDeclarableFormat(const GUID& format) { return KindOfFormat(format) != Kind::None; }
+
+Status DecodeImageAs(const BYTE* data, size_t size, const GUID& format, Image::LwPixels& px) {
+  const Kind kind = KindOfFormat(format);
+  if (kind == Kind::None) return InvalidParameter;
+  // Bytes of another format (or of none) never reach a decoder, not even the declared one.
+  if (KindOf(data, size) != kind) return UnknownImageFormat;
+  return DecodeKind(kind, data, size, px);
+}
+
+bool PeekSizeAs(const BYTE* data, size_t size, const GUID& format, UINT* width, UINT* height) {
+  const Kind kind = KindOfFormat(format);
+  return kind != Kind::None && KindOf(data, size) == kind && PeekSizeOf(kind, data, size, width, height);
+}
+
 Status DecodeImage(const BYTE* data, size_t size, Image::LwPixels& px) {
   // A picture over the budget is refused before any of it is decoded.
   UINT width = 0, height = 0;

@@ -104,19 +104,29 @@ bool UnpackBits(const BYTE* in, size_t n, std::vector<BYTE>& out) {
 
 }  // namespace
 
+// Version 1, or 2 for a large document (PSB), which is recognised only to be refused by name.
 bool IsPsd(const BYTE* data, size_t size) {
-  return size >= 6 && std::memcmp(data, "8BPS", 4) == 0 && Be16(data + 4) == 1;
+  return size >= 6 && std::memcmp(data, "8BPS", 4) == 0 && (Be16(data + 4) == 1 || Be16(data + 4) == 2);
 }
+
+namespace {
+bool IsLargeDocument(const BYTE* data) { return Be16(data + 4) == 2; }
+}  // namespace
 
 bool PeekPsdSize(const BYTE* data, size_t size, UINT* width, UINT* height) {
   Header h{};
-  if (!ReadHeader(data, size, h)) return false;
+  if (!ReadHeader(data, size, h) || IsLargeDocument(data)) return false;
   *width = h.width;
   *height = h.height;
   return true;
 }
 
 Status DecodePsd(const BYTE* data, size_t size, Image::LwPixels& px) {
+  if (IsPsd(data, size) && IsLargeDocument(data)) {
+    // Not damaged, and not a format the user can be told is read: refused by name.
+    px.refusal = LwImageRefusal::LargePhotoshop;
+    return UnknownImageFormat;
+  }
   Header h{};
   if (!ReadHeader(data, size, h)) return GenericError;
   const bool depthOk = h.mode == kBitmap ? h.depth == 1 : (h.depth == 8 || h.depth == 16);

@@ -107,6 +107,11 @@ Status ReadFile(const WCHAR* filename, std::vector<BYTE>& out);
 
 // Decoders: whole file bytes in, a filled pixel store out. Each returns Ok or the failure.
 Status DecodeImage(const BYTE* data, size_t size, Image::LwPixels& px);
+// The declared format's decoder only (Bitmap::LwFromBytes): InvalidParameter for a format not
+// declarable, UnknownImageFormat for bytes that are not of that format.
+Status DecodeImageAs(const BYTE* data, size_t size, const GUID& format, Image::LwPixels& px);
+bool IsDeclarableFormat(const GUID& format);
+bool PeekSizeAs(const BYTE* data, size_t size, const GUID& format, UINT* width, UINT* height);
 Status DecodePng(const BYTE* data, size_t size, Image::LwPixels& px);
 Status DecodeJpeg(const BYTE* data, size_t size, Image::LwPixels& px);
 Status DecodeBmp(const BYTE* data, size_t size, Image::LwPixels& px);

@@ -1373,6 +1373,42 @@ bool IsPlainJpeg(fz_context* ctx, fz_image* img, fz_compressed_buffer* cb) {
   return cb->params.u.jpeg.color_transform != 0;
 }
 
+// Whether a DCT stream's bytes are a JPEG as far as its headers go: the start-of-image marker,
+// then whole marker segments up to a frame header and a scan header, all within the buffer. As
+// JPEG decoders do, stray bytes between segments are passed over.
+bool StartsAsJpeg(const unsigned char* data, size_t len) {
+  if (!data || len < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
+  size_t at = 2;
+  bool frame = false;
+  while (at + 4 <= len) {
+    if (data[at] != 0xFF) {
+      ++at;
+      continue;
+    }
+    const unsigned char marker = data[at + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0x00 || marker == 0xD8 || marker == 0xD9 || (marker >= 0xD0 && marker <= 0xD7)) return false;
+    if (marker == 0x01) {  // TEM: no length
+      at += 2;
+      continue;
+    }
+    const size_t segment = static_cast<size_t>(data[at + 2]) << 8 | data[at + 3];
+    if (segment < 2 || segment > len - at - 2) return false;
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      // A frame header: precision, height, width and at least one component.
+      if (segment < 8 + 3) return false;
+      frame = true;
+    } else if (marker == 0xDA) {
+      return frame;  // the scan's data follows
+    }
+    at += 2 + segment;
+  }
+  return false;
+}
+
 void PageRun::EmitImage(fz_image* img, fz_matrix ctm, float alpha) {
   if (!img || alpha <= 0 || img->w <= 0 || img->h <= 0) return;
   if (img == impl->stand_in_image) {
@@ -1397,6 +1433,17 @@ void PageRun::EmitImage(fz_image* img, fz_matrix ctm, float alpha) {
   int crop[4];
   const bool cut = CropToClip(ctm, img->w, img->h, crop);
   fz_compressed_buffer* cb = fz_compressed_image_buffer(ctx, img);
+  if (cb && cb->buffer && cb->params.type == FZ_IMAGE_JPEG) {
+    // A DCT stream whose bytes are not a JPEG up to its first scan holds no JPEG (another
+    // format's picture behind the filter, or junk): it is neither handed on as a JPEG nor given to
+    // MuPDF, which would make a blank picture of it without a word. It is left out and told.
+    unsigned char* head = nullptr;
+    const size_t len = fz_buffer_storage(ctx, cb->buffer, &head);
+    if (!StartsAsJpeg(head, len)) {
+      Omit(PdfPageOmission{kPdfImageUnreadable, 0, 0});
+      return;
+    }
+  }
   // A JPEG drawn at no more than the size it has is handed on as its bytes; a larger one is
   // decoded at the size the drawing needs, as every other image.
   const int needed = ImageReduction(img, ctm);

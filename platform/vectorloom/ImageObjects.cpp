@@ -136,7 +136,13 @@ Gdiplus::Bitmap* DecodePackedDib(const uint8_t* pData, size_t nSize) {
   PutU32(file, 0);
   PutU32(file, static_cast<uint32_t>(14 + tables));
   file.insert(file.end(), pData, pData + nSize);
-  return DecodeBytes(file.data(), file.size());
+  // A DIB is read as a bitmap and nothing else, whatever its bytes look like.
+  Gdiplus::Bitmap* bitmap = Gdiplus::Bitmap::LwFromBytes(file.data(), file.size(), Gdiplus::ImageFormatBMP);
+  if (bitmap && (bitmap->GetLastStatus() != Gdiplus::Ok || bitmap->GetWidth() == 0 || bitmap->GetHeight() == 0)) {
+    delete bitmap;
+    bitmap = nullptr;
+  }
+  return bitmap;
 }
 
 CExternalBmpResObj* CreateDibBitmapRes(const uint8_t* pData, size_t nSize) {

@@ -12,6 +12,7 @@
 
 #include "FontPrograms.h"
 #include "PdfFixtures.h"
+#include "PictureFiles.h"
 #include "TestSupport.h"
 
 using Quirebook::ComposeDroppedItemsMessage;
@@ -166,6 +167,68 @@ TEST(PdfImportDocument, CharactersBeyondTheBasicPlaneComeAsSurrogatePairsWithThe
 }
 
 }  // namespace
+
+// A JPEG (DCT) image stream that holds another format's picture (a Windows metafile, an enhanced
+// metafile, a PNG) is never read as that format: the picture is left out and the open says so,
+// and every other page and picture is there. Page 1 draws a real JPEG and a raw image; pages 2 to
+// 5 each draw one of the impostors (page 5 a JPEG's first bytes over a metafile) and the raw image.
+TEST(PdfImportDocument, AJpegImageHoldingAnotherFormatIsLeftOutAndTold) {
+  const std::vector<uint8_t> png = lwtest::PngBomb(2, 2);  // a whole 2 x 2 PNG of zeros
+  std::vector<uint8_t> startOnly = {0xFF, 0xD8, 0xFF};  // a JPEG's first bytes over a metafile
+  const std::vector<uint8_t> emfBytes = lwtest::MakeEmf(96);
+  startOnly.insert(startOnly.end(), emfBytes.begin(), emfBytes.end());
+  lwtest::PdfBuilder b;
+  auto dct = [&](const std::vector<uint8_t>& bytes) {
+    return b.AddStream("/Type /XObject /Subtype /Image /Width 16 /Height 8 /ColorSpace /DeviceRGB "
+                       "/BitsPerComponent 8 /Filter /DCTDecode",
+                       bytes);
+  };
+  const int jpeg = dct(lwtest::MakeJpeg(16, 8));
+  const int wmf = dct(lwtest::MakeWmf(true)), emf = dct(emfBytes), pngImage = dct(png), start = dct(startOnly);
+  const int raw = b.AddStream("/Type /XObject /Subtype /Image /Width 4 /Height 2 /ColorSpace /DeviceRGB "
+                              "/BitsPerComponent 8",
+                              std::vector<uint8_t>(4 * 2 * 3, 0x80));
+  const std::string drawRaw = "q 40 0 0 20 300 300 cm /Raw Do Q ";
+  auto drawDct = [](const char* name) { return "q 16 0 0 8 72 500 cm /" + std::string(name) + " Do Q "; };
+  const auto pdf = b.FinishPages(
+      {drawDct("Jpeg") + drawRaw, drawDct("Wmf") + drawRaw, drawDct("Emf") + drawRaw, drawDct("Png") + drawRaw,
+       drawDct("Start") + drawRaw},
+      "<< /XObject << /Jpeg " + std::to_string(jpeg) + " 0 R /Wmf " + std::to_string(wmf) + " 0 R /Emf " +
+          std::to_string(emf) + " 0 R /Png " + std::to_string(pngImage) + " 0 R /Start " + std::to_string(start) + " 0 R /Raw " + std::to_string(raw) +
+          " 0 R >> >>");
+  lwtest::TempDir dir;
+  lwtest::WriteFileBytes(dir / "impostors.pdf", pdf);
+  auto* source = new CCachePdfPageContent((dir / "impostors.pdf").wstring().c_str());
+  source->AddRef();
+  {
+    CTextDoc doc;
+    std::vector<size_t> pictures;
+    for (int i = 0; i < 5; ++i) {
+      auto* page = new CDrawingPage;
+      page->SetPageSourceContent(source);
+      page->SetPageSourceIndex(i);
+      doc.GetRenderPagesArray().AddPage(page);
+      ASSERT_TRUE(page->LoadPageContent(&doc)) << "page " << i + 1;
+      size_t count = 0;
+      for (auto* obj : page->GetRenderObjectList())
+        if (auto* shape = dynamic_cast<Vectorloom::CCustomPathObj*>(obj))
+          if (shape->GetFillKind() == Vectorloom::RENDER_KIND_BITMAP) {
+            const auto* res = shape->GetFillDefinition().GetRenderBitmap();
+            ASSERT_NE(res, nullptr);
+            ASSERT_NE(const_cast<Vectorloom::CBitmapResObj*>(res)->GetGdiBitmap(), nullptr);
+            ++count;
+          }
+      pictures.push_back(count);
+    }
+    EXPECT_EQ(pictures, (std::vector<size_t>{2, 1, 1, 1, 1}));
+    EXPECT_EQ(ComposeDroppedItemsMessage(doc.TakeDroppedItems()),
+              L"Page 2: a picture that cannot be read was left out\n"
+              L"Page 3: a picture that cannot be read was left out\n"
+              L"Page 4: a picture that cannot be read was left out\n"
+              L"Page 5: a picture that cannot be read was left out");
+  }
+  source->Release();
+}
 
 // An image drawn on several pages is one picture in the document; an image whose mask is over the
 // size cap is left out and listed as dropped, with the text the user is shown.

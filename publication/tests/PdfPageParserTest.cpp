@@ -13,6 +13,7 @@
 #include <vectorloom/ShapeObj.h>
 
 #include "PdfFixtures.h"
+#include "PictureFiles.h"
 
 using Vectorloom::CCustomPathObj;
 using Vectorloom::CExternalBmpResObj;
@@ -536,6 +537,8 @@ TEST_F(PdfPageParserTest, EncodedImagesDecodeOrAreDroppedAndTold) {
       break;
     }
   ASSERT_NE(huge, jpeg);
+  // An encoded record holds a JPEG: pictures of other formats are not read from it.
+  const std::vector<uint8_t> wmf = lwtest::MakeWmf(true), emf = lwtest::MakeEmf(96), png = lwtest::PngBomb(2, 2);
   struct Case {
     const char* name;
     const std::vector<uint8_t>* bytes;
@@ -545,6 +548,9 @@ TEST_F(PdfPageParserTest, EncodedImagesDecodeOrAreDroppedAndTold) {
   } cases[] = {{"jpeg", &jpeg, 16, 8, 1, L""},
                {"jpeg without a size in the record", &jpeg, 0, 0, 1, L""},
                {"junk", &junk, 16, 8, 0, L"Page 2: a picture that cannot be read was left out"},
+               {"wmf", &wmf, 16, 8, 0, L"Page 2: a picture that cannot be read was left out"},
+               {"emf", &emf, 16, 8, 0, L"Page 2: a picture that cannot be read was left out"},
+               {"png", &png, 16, 8, 0, L"Page 2: a picture that cannot be read was left out"},
                {"jpeg header past the budget", &huge, 16, 8, 0,
                 L"Page 2: an image of 16,384 x 16,384 pixels was left out"}};
   parser->SetPageNumber(2);

@@ -11,12 +11,11 @@ using namespace Gdiplus;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 24)) return 0;
-  // Pictures past the budget are refused from their headers; those within it but large are
-  // decoded by the same code as small ones, only slower: left to the tests, for speed.
+  // Every picture up to the decoding budget is decoded: the decoders are bounded by their own
+  // budgets (sizes against the bytes there, metafiles by their drawing budget), so a large one
+  // that is slow or grows past the memory limit is a finding.
   UINT peekW = 0, peekH = 0;
-  if (LwPeekImageSize(data, size, &peekW, &peekH) && uint64_t(peekW) * peekH > (uint64_t(1) << 22) &&
-      uint64_t(peekW) * peekH <= LwMaxDecodedPixels)
-    return 0;
+  LwPeekImageSize(data, size, &peekW, &peekH);  // the peek is fuzzed too
   IStream* stream = SHCreateMemStream(data, static_cast<UINT>(size));
   if (!stream) return 0;
   std::unique_ptr<Bitmap> bmp(Bitmap::FromStream(stream));

@@ -208,6 +208,49 @@ TEST(ToolkitImageDecoders, CutDamagedAndHugeFilesFail) {
   EXPECT_NE(Decode(backwards).status, Gdiplus::Ok);
 }
 
+// Pixel data that ends early is damaged in every lent format: the handlers would fill the rest
+// with black and say nothing, so the file is refused. Each whole file reads; cut inside its
+// pixels (a TGA of 160 x 240 with 12 of its 115,200 pixel bytes among them) it fails.
+TEST(ToolkitImageDecoders, PixelsThatEndEarlyAreDamaged) {
+  wxImage many(20, 20);  // more than 256 colours: a PCX of three planes
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) many.SetRGB(x, y, static_cast<unsigned char>(x * 12), static_cast<unsigned char>(y * 12), 77);
+  const wxImage image = TwoColours();
+  const Bytes ico = Saved(image, new wxICOHandler);
+  Bytes bigTga(18, 0);
+  bigTga[2] = 2, bigTga[12] = 160, bigTga[14] = 240, bigTga[15] = 0, bigTga[16] = 24;
+  Bytes bigTgaWhole = bigTga;
+  bigTgaWhole.resize(18 + 115200, 0x40);
+  bigTga.resize(18 + 12, 0x40);
+  Bytes rle(18, 0);  // 8 x 6 run-length coded: three run packets of 16 pixels
+  rle[2] = 10, rle[12] = 8, rle[14] = 6, rle[16] = 24;
+  Bytes rleWhole = rle;
+  for (int i = 0; i < 48; i += 16) rleWhole.insert(rleWhole.end(), {0x8F, 1, 2, 3});
+  const struct {
+    const char* name;
+    Bytes whole;
+    std::vector<size_t> cuts;  // lengths the file is cut to, all inside its pixels
+  } cases[] = {
+      {"PCX 256 colours", Saved(image, new wxPCXHandler), {130, 140}},
+      {"PCX three planes", Saved(many, new wxPCXHandler), {200, 600}},
+      {"TGA", Tga(image), {18 + 3, 18 + 8 * 6 * 3 - 1}},
+      {"TGA 160 x 240", bigTgaWhole, {bigTga.size(), 18 + 115199}},
+      {"TGA run-length", rleWhole, {18 + 4, 18 + 10, 18 + 11}},
+      {"ICO", ico, {ico.size() / 2, ico.size() - 1}},
+      {"CUR", Saved(image, new wxCURHandler), {70, 117}},
+      {"ANI", Ani(ico), {Ani(ico).size() - 40}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Decode(c.whole).status, Gdiplus::Ok);
+    for (size_t n : c.cuts) {
+      ASSERT_LT(n, c.whole.size());
+      const Decoded d = Decode(Bytes(c.whole.begin(), c.whole.begin() + static_cast<std::ptrdiff_t>(n)));
+      EXPECT_EQ(d.status, Gdiplus::GenericError) << "cut to " << n << " of " << c.whole.size() << " bytes";
+    }
+  }
+}
+
 // A picture over the GDI+ layer's decoding budget is refused before the handler reads it, and
 // the size its header declares is told; an icon file tells its largest picture.
 TEST(ToolkitImageDecoders, PicturesOverTheBudgetAreRefusedWithTheirSize) {

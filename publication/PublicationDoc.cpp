@@ -157,6 +157,9 @@ std::wstring ComposeDroppedItemsMessage(const std::vector<DroppedItem>& items, s
       case DroppedItem::kPictureUnreadable:
         text += L"a picture that cannot be read was left out";
         break;
+      case DroppedItem::kPictureTooComplex:
+        text += L"a picture too complex to draw was left out";
+        break;
       case DroppedItem::kFontUnreadable:
         text += L"a font that cannot be read was left out";
         break;

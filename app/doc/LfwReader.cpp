@@ -208,13 +208,16 @@ int CZipRomExtractBitmapResObj::FindEntry(const CString& path, uint32_t size, in
 bool CZipRomExtractBitmapResObj::ExtractBlockContent(const unsigned*, const unsigned char* data, unsigned length,
                                                      const CString&, const CString&) {
   m_nRefusedWidth = m_nRefusedHeight = 0;
+  m_bTooComplex = false;
   if (!m_pTarget) return false;
   std::optional<Gdiplus::Status> refused;
-  Gdiplus::Bitmap* bitmap = DecodePictureBytes(data, length, &refused);
+  Gdiplus::LwImageRefusal why = Gdiplus::LwImageRefusal::None;
+  Gdiplus::Bitmap* bitmap = DecodePictureBytes(data, length, &refused, &why);
   if (!bitmap) {
     if (refused) m_pTarget->SetLastStatus(*refused);
+    m_bTooComplex = why == Gdiplus::LwImageRefusal::TooComplex;
     uint32_t w = 0, h = 0;
-    if (refused == Gdiplus::OutOfMemory && PeekPictureSize(data, length, &w, &h)) {
+    if (refused == Gdiplus::OutOfMemory && !m_bTooComplex && PeekPictureSize(data, length, &w, &h)) {
       m_nRefusedWidth = w;
       m_nRefusedHeight = h;
     }
@@ -433,7 +436,9 @@ void CCacheLfwPageContent::ResolvePictures(CDrawingPage* page, int number, CPubl
       // The picture's place stays empty; the user learns why.
       const uint32_t w = m_pictures.GetRefusedWidth(), h = m_pictures.GetRefusedHeight();
       Quirebook::DroppedItem item{number, Quirebook::DroppedItem::kPictureUnreadable, 0, 0};
-      if (w > 0 && h > 0) {
+      if (m_pictures.WasTooComplex()) {
+        item.kind = Quirebook::DroppedItem::kPictureTooComplex;
+      } else if (w > 0 && h > 0) {
         item.kind = Quirebook::DroppedItem::kImageTooLarge;
         item.width = static_cast<int>(std::min<uint32_t>(w, INT32_MAX));
         item.height = static_cast<int>(std::min<uint32_t>(h, INT32_MAX));

@@ -114,10 +114,13 @@ class CZipRomExtractBitmapResObj : public CZipRomExtractInterface {
   // too large (else 0 x 0).
   uint32_t GetRefusedWidth() const { return m_nRefusedWidth; }
   uint32_t GetRefusedHeight() const { return m_nRefusedHeight; }
+  // After a picture that did not decode: whether it was refused as too complex to draw.
+  bool WasTooComplex() const { return m_bTooComplex; }
 
  private:
   Vectorloom::CBitmapResObj* m_pTarget = nullptr;
   uint32_t m_nRefusedWidth = 0, m_nRefusedHeight = 0;
+  bool m_bTooComplex = false;
 };
 
 // "Font" reader: one embedded-font record into a target font, which then takes the entry's id.

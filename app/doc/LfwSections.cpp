@@ -84,7 +84,8 @@ bool GetPngEncoderClsid(CLSID* clsid) {
 }
 
 Gdiplus::Bitmap* DecodePictureBytes(const unsigned char* data, unsigned length,
-                                    std::optional<Gdiplus::Status>* pRefusedStatus) {
+                                    std::optional<Gdiplus::Status>* pRefusedStatus, Gdiplus::LwImageRefusal* pRefusal) {
+  if (pRefusal) *pRefusal = Gdiplus::LwImageRefusal::None;
   if (!data || length == 0) return nullptr;
   IStream* stream = SHCreateMemStream(data, length);
   if (!stream) return nullptr;
@@ -95,6 +96,7 @@ Gdiplus::Bitmap* DecodePictureBytes(const unsigned char* data, unsigned length,
   const Gdiplus::Status status = bitmap->GetLastStatus();
   if (status != Gdiplus::Ok || bitmap->GetWidth() == 0 || bitmap->GetHeight() == 0) {
     if (pRefusedStatus) *pRefusedStatus = status;
+    if (pRefusal) *pRefusal = bitmap->LwGetRefusal();
     delete bitmap;
     bitmap = nullptr;
   }

@@ -66,9 +66,11 @@ bool GetPngEncoderClsid(CLSID* clsid);
 bool EncodePictureAsPng(Vectorloom::CBitmapResObj& picture, std::vector<uint8_t>& png);
 // A picture from the bytes of an image file in memory (PNG, or any format the decoder reads);
 // null when they do not give a picture with pixels. When the decoder made a picture that is
-// refused, its status goes to *pRefusedStatus (if given).
+// refused, its status goes to *pRefusedStatus (if given), and why to *pRefusal (if given: a
+// picture too large or too complex to draw, not a damaged one).
 Gdiplus::Bitmap* DecodePictureBytes(const unsigned char* data, unsigned length,
-                                    std::optional<Gdiplus::Status>* pRefusedStatus = nullptr);
+                                    std::optional<Gdiplus::Status>* pRefusedStatus = nullptr,
+                                    Gdiplus::LwImageRefusal* pRefusal = nullptr);
 // The width and height of the picture an image file in memory declares (every format the
 // picture decoder reads), read from its header alone; false when the bytes are of no such format
 // or the header is cut short.

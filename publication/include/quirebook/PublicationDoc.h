@@ -132,6 +132,8 @@ struct DroppedItem {
     kPageUnreadable,     // a page read after the open that cannot be read at all
     kPageScaled,         // a page outside kMinPagePoints..kMaxPagePoints scaled into them: width
                          // holds the scale in percent, rounded
+    kPictureTooComplex,  // a picture (a metafile) that would take longer or more memory to draw than
+                         // a picture may
   };
   int page = 0;  // 1-based
   Kind kind = kImageTooLarge;

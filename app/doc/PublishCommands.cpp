@@ -214,7 +214,7 @@ void CLeafwrightDoc::OnSaveAsPageFlip() {
     CString question;
     question.Format(L"The folder\r\n%s\r\nholds files of yours where the publication's files go:%s\r\nReplace them?",
                     folder.GetString(), inTheWay.GetString());
-    const int answer = Tell(question, MB_YESNO | MB_ICONWARNING);
+    const int answer = Tell(question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);  // No the default
     declined = answer == IDNO;
     return answer == IDYES;
   };

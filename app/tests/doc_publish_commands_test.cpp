@@ -493,7 +493,7 @@ TEST(PublishCommands, TheUsersFilesAreReplacedOnlyWhenTheUserSaysSo) {
       EXPECT_EQ(scope.rec.messages[0].first, L"The folder\r\n" + folder +
                                                  L"\r\nholds files of yours where the publication's files go:\r\n"
                                                  L"    index.html\r\nReplace them?");
-      EXPECT_EQ(scope.rec.messages[0].second, static_cast<UINT>(MB_YESNO | MB_ICONWARNING));
+      EXPECT_EQ(scope.rec.messages[0].second, static_cast<UINT>(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
       // Yes: the preview question follows; no: nothing more.
       EXPECT_EQ(scope.rec.messages.size(), c.replaced ? 2u : 1u);
       EXPECT_TRUE(printed.empty()) << printed;

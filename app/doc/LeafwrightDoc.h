@@ -123,7 +123,7 @@ class CLeafwrightDoc : public CPublicationDoc {
   // ---- Extract and publishing (PublishCommands.cpp; dialogs through PublishHooks())
 
   // The name the PDF dialog proposes: the title (without folder and document extension) +
-  // ".pdf", or "untitled.pdf".
+  // ".pdf", or "untitled.pdf"; never the document's own file (ProposePdfFileName).
   CString ProposePdfName() const;
   // Writes the pages into the first free "Pages From <name>.lfd" beside the document (or in the
   // current folder); its path, or empty after telling the user why nothing was written.

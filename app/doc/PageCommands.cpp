@@ -130,7 +130,10 @@ void CLeafwrightDoc::OnDeletePages() {
   // is asked about a delete that cannot happen.
   if (selected.empty() || static_cast<int>(selected.size()) >= GetPagesCount()) return;
   auto ask = CDocument::Hooks().pfnMessageBox;
-  if (!ask || ask(L"Are you sure you want to delete the selected pages?", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  // No is the default: a second Enter does not delete the pages.
+  if (!ask ||
+      ask(L"Are you sure you want to delete the selected pages?", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+    return;
   int i = GetCurrentPageIndex();
   auto* action = new CUpdateRenderPagesAction(L"Delete Pages", false);
   {

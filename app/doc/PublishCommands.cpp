@@ -18,6 +18,7 @@
 
 #include "LeafwrightDoc.h"
 #include "LfdExtract.h"
+#include "OutputFileName.h"
 
 namespace {
 
@@ -81,17 +82,7 @@ CPublishHooks& PublishHooks() {
 }
 
 CString CLeafwrightDoc::ProposePdfName() const {
-  CString title = GetTitle();
-  const int cut = std::max(title.ReverseFind(L'\\'), title.ReverseFind(L'/'));
-  if (cut >= 0) title = title.Mid(cut + 1);
-  // A title that is a file name loses its extension: report.lfw proposes report.pdf.
-  const int dot = title.ReverseFind(L'.');
-  if (dot > 0) {
-    CString ext = title.Mid(dot + 1);
-    ext.MakeLower();
-    if (ext == L"lfw" || ext == L"lfd" || ext == L"pdf") title = title.Left(dot);
-  }
-  return title.IsEmpty() ? CString(L"untitled.pdf") : title + L".pdf";
+  return CString(ProposePdfFileName(GetPathName().GetString(), GetTitle().GetString()).c_str());
 }
 
 CString CLeafwrightDoc::ExtractPages(const std::vector<int>& pages) {
@@ -153,6 +144,14 @@ void CLeafwrightDoc::OnSaveAsPdf() {
   CPublishHooks& hooks = PublishHooks();
   CString path;
   if (!hooks.pfnPromptPdfPath || !hooks.pfnPromptPdfPath(ProposePdfName(), path) || path.IsEmpty()) return;
+  // The export never takes the place of the file the document was opened from (under this or any
+  // other path to it): its pages may still be read from there, and it is the user's original.
+  if (IsSameFile(path.GetString(), GetPathName().GetString())) {
+    Tell(L"\"" + path + L"\" is the file this document was opened from. The PDF cannot be written over it: choose "
+         L"another name.",
+         MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   // A disk that cannot hold the file is told before the export, not after it.
   const uint64_t estimate = EstimatePdfSize(*this);
   if (const CString why = WhyNotWritten(path, estimate); why == kDiskFull) {
@@ -214,7 +213,7 @@ void CLeafwrightDoc::OnSaveAsPageFlip() {
     CString question;
     question.Format(L"The folder\r\n%s\r\nholds files of yours where the publication's files go:%s\r\nReplace them?",
                     folder.GetString(), inTheWay.GetString());
-    const int answer = Tell(question, MB_YESNO | MB_ICONWARNING);
+    const int answer = Tell(question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);  // No the default
     declined = answer == IDNO;
     return answer == IDYES;
   };

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include <AppPrinter.h>
-#include <PrintFileName.h>
+#include <OutputFileName.h>
 #include <PrintJob.h>
 #include <PrinterOptions.h>
 #include <PrinterUtil.h>

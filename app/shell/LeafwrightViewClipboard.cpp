@@ -131,7 +131,10 @@ void CLeafwrightView::OnEditPaste() {
 
 void CLeafwrightView::OnEditClear() {
   if (GetSelectedObjectsCount() == 0) return;
-  if (MessageBox(LoadText(IDS_DELETE_SELECTED), LoadText(AFX_IDS_APP_TITLE), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  // No is the default: a second Enter does not erase the selection.
+  if (MessageBox(LoadText(IDS_DELETE_SELECTED), LoadText(AFX_IDS_APP_TITLE), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) !=
+      IDYES)
+    return;
   DoEditClear();
 }
 

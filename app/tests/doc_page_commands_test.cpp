@@ -49,6 +49,7 @@ struct Hint {
 std::vector<Hint> g_hints;
 int g_answer = IDYES;
 int g_questions = 0;
+UINT g_questionType = 0;
 
 void RouteUpdate(CView* view, CView*, LPARAM hint, CObject* page) {
   if (auto* editing = dynamic_cast<FakeEditingView*>(view)) {
@@ -57,8 +58,9 @@ void RouteUpdate(CView* view, CView*, LPARAM hint, CObject* page) {
       editing->shown = static_cast<CDrawingPage*>(Vectorloom::CWorkspaceDoc::HintPage(page));
   }
 }
-int Answer(const wchar_t*, UINT) {
+int Answer(const wchar_t*, UINT type) {
   ++g_questions;
+  g_questionType = type;
   return g_answer;
 }
 
@@ -182,6 +184,7 @@ TEST(PageCommandsTest, DeletingTheLastPagesShowsTheNewLastPageAfterAsking) {
   g_answer = IDNO;
   doc.OnDeletePages();
   EXPECT_EQ(g_questions, 1);
+  EXPECT_EQ(g_questionType, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)) << "No is the default";
   EXPECT_EQ(doc.GetPagesCount(), 5);
   g_answer = IDYES;
   doc.OnDeletePages();

@@ -22,6 +22,7 @@
 
 #include "DocTestKit.h"
 #include "LeafwrightDoc.h"
+#include "OutputFileName.h"
 #include "PageBusiPage.h"
 #include "PublishCommands.h"
 #include "SmallDisk.h"
@@ -114,6 +115,94 @@ TEST(PublishCommands, PdfNameProposed) {
     CLeafwrightDoc doc;
     doc.SetTitle(c.title);
     EXPECT_EQ(std::wstring(doc.ProposePdfName().GetString()), c.name) << c.title;
+  }
+}
+
+// The proposal never names the file the document was opened from: beside a document read from
+// X.pdf it is the first free "X (n).pdf"; a document from a .lfw and a new one keep their plain
+// name (the save dialog asks before replacing a PDF that is not the document's own).
+TEST(PublishCommands, PdfNameProposedIsNeverTheDocumentsOwnFile) {
+  const struct {
+    const char* source;  // in the folder; empty: a new document
+    const char* title;
+    std::vector<const char*> there;  // the files beside it besides the source
+    const wchar_t* want;
+  } cases[] = {
+      {"X.pdf", "X.pdf", {}, L"X (2).pdf"},
+      {"X.pdf", "X.pdf", {"X (2).pdf"}, L"X (3).pdf"},
+      {"X.pdf", "X.pdf", {"X (2).pdf", "X (3).pdf", "X (5).pdf"}, L"X (4).pdf"},
+      {"X.pdf", "X.pdf", {"X (printed).pdf", "X (2).ps"}, L"X (2).pdf"},
+      {"v1.2 notes.pdf", "v1.2 notes.pdf", {}, L"v1.2 notes (2).pdf"},
+      {"report.lfw", "report.lfw", {}, L"report.pdf"},
+      {"report.lfw", "report.lfw", {"report.pdf"}, L"report.pdf"},
+      {"", "Untitled", {}, L"Untitled.pdf"},
+      {"", "", {}, L"untitled.pdf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " with " + std::to_string(c.there.size()) + " beside");
+    lwtest::TempDir dir;
+    std::wstring source;
+    if (*c.source) {
+      std::ofstream(dir / c.source) << "%PDF-1.4 the user's original";
+      source = (dir / c.source).wstring();
+    }
+    for (const char* name : c.there) std::ofstream(dir / name) << "another file";
+    EXPECT_EQ(ProposePdfFileName(source, lw::Utf8ToWide(c.title)), c.want);
+  }
+  // Another path to the document: a symbolic link and a hard link are its own file too.
+  lwtest::TempDir dir;
+  std::ofstream(dir / "X.pdf") << "%PDF-1.4 the user's original";
+  fs::create_symlink(dir / "X.pdf", dir / "link.pdf");
+  ASSERT_EQ(::link((dir / "X.pdf").c_str(), (dir / "hard.pdf").c_str()), 0);
+  EXPECT_EQ(ProposePdfFileName((dir / "link.pdf").wstring(), L"link.pdf"), L"link (2).pdf");
+  EXPECT_EQ(ProposePdfFileName((dir / "hard.pdf").wstring(), L"hard.pdf"), L"hard (2).pdf");
+  // The document's command proposes the same.
+  AppStateScope app;
+  CLeafwrightDoc doc;
+  doc.SetPathName((dir / "X.pdf").wstring().c_str(), FALSE);
+  EXPECT_EQ(std::wstring(doc.ProposePdfName().GetString()), L"X (2).pdf");
+}
+
+// Save As PDF over the file the document was opened from, under any path to it, is refused with
+// the reason, and the file keeps its bytes; another file of the same content is written.
+TEST(PublishCommands, APdfIsNeverWrittenOverTheDocumentsOwnFile) {
+  lwtest::TempDir dir;
+  const fs::path original = dir / "X.pdf";
+  std::ofstream(original) << "%PDF-1.4 the user's original";
+  fs::create_directories(dir / "sub");
+  fs::create_symlink(original, dir / "link.pdf");
+  ASSERT_EQ(::link(original.c_str(), (dir / "hard.pdf").c_str()), 0);
+  fs::copy_file(original, dir / "copy.pdf");
+  const struct {
+    fs::path answer;
+    bool refused;
+  } cases[] = {{original, true},
+               {dir / "sub" / ".." / "X.pdf", true},
+               {dir / "link.pdf", true},
+               {dir / "hard.pdf", true},
+               {dir / "copy.pdf", false},
+               {dir / "new.pdf", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer.string());
+    AppStateScope app;
+    PublishScope scope;
+    CLeafwrightDoc doc;
+    AddPages(doc, 1);
+    doc.SetPathName(original.wstring().c_str(), FALSE);
+    scope.rec.pdfAnswer = c.answer.wstring();
+    doc.OnSaveAsPdf();
+    EXPECT_EQ(scope.rec.exported.empty(), c.refused);
+    if (c.refused) {
+      ASSERT_EQ(scope.rec.messages.size(), 1u);
+      EXPECT_EQ(scope.rec.messages[0].first, L"\"" + c.answer.wstring() +
+                                                 L"\" is the file this document was opened from. The PDF cannot be "
+                                                 L"written over it: choose another name.");
+      EXPECT_EQ(scope.rec.messages[0].second, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+    } else {
+      EXPECT_TRUE(scope.rec.messages.empty());
+    }
+    std::ifstream kept(original);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "%PDF-1.4 the user's original");
   }
 }
 
@@ -493,7 +582,7 @@ TEST(PublishCommands, TheUsersFilesAreReplacedOnlyWhenTheUserSaysSo) {
       EXPECT_EQ(scope.rec.messages[0].first, L"The folder\r\n" + folder +
                                                  L"\r\nholds files of yours where the publication's files go:\r\n"
                                                  L"    index.html\r\nReplace them?");
-      EXPECT_EQ(scope.rec.messages[0].second, static_cast<UINT>(MB_YESNO | MB_ICONWARNING));
+      EXPECT_EQ(scope.rec.messages[0].second, static_cast<UINT>(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
       // Yes: the preview question follows; no: nothing more.
       EXPECT_EQ(scope.rec.messages.size(), c.replaced ? 2u : 1u);
       EXPECT_TRUE(printed.empty()) << printed;

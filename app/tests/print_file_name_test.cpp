@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include <PrintFileName.h>
+#include <OutputFileName.h>
 #include <TestSupport.h>
 #include <lwstr.h>
 

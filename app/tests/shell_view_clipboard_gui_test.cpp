@@ -47,9 +47,11 @@ struct UpdateProbe : CCmdUI {
 };
 
 std::vector<std::wstring> g_boxes;
+std::vector<UINT> g_boxTypes;
 int g_answer = IDYES;
-int AnswerBox(const wchar_t* text, const wchar_t*, UINT) {
+int AnswerBox(const wchar_t* text, const wchar_t*, UINT type) {
   g_boxes.emplace_back(text);
+  g_boxTypes.push_back(type);
   return g_answer;
 }
 
@@ -107,6 +109,7 @@ void ClearClipboard() {
 struct BoxHook {
   BoxHook() {
     g_boxes.clear();
+    g_boxTypes.clear();
     lwmfc::SetMessageBoxHook(&AnswerBox);
   }
   ~BoxHook() { lwmfc::SetMessageBoxHook(&guitest::UnexpectedMessageBox); }
@@ -207,6 +210,7 @@ TEST(EditingViewClipboard, DeleteAndCutAskFirst) {
     side.Run(c.command);
     ASSERT_EQ(g_boxes.size(), 1u) << c.what;
     EXPECT_EQ(g_boxes[0], std::wstring(Text(IDS_DELETE_SELECTED).GetString())) << c.what;
+    EXPECT_EQ(g_boxTypes[0], static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)) << c.what << ": No the default";
     EXPECT_EQ(side.Names(), c.left) << c.what;
     EXPECT_EQ(IsClipboardFormatAvailable(RegisterClipboardFormatW(L"Norvane Leafwright")) != FALSE, c.onClipboard)
         << c.what;

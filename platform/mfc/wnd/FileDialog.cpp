@@ -507,7 +507,8 @@ INT_PTR CFileDialog::DoModal() {
       if (!req.defaultExt.empty() && !HasExtension(chosen[0])) chosen[0] += L"." + req.defaultExt;
       if ((m_ofn.Flags & OFN_OVERWRITEPROMPT) && PathExists(chosen[0])) {
         const std::wstring text = chosen[0].substr(NameStart(chosen[0])) + L" already exists.\nDo you want to replace it?";
-        if (AskOwner(req.owner, text.c_str(), MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
+        // No is the default: Enter, Enter in the dialog never replaces the user's file.
+        if (AskOwner(req.owner, text.c_str(), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) {
           if (hooked && round + 1 >= kHookRounds) return IDCANCEL;
           req.fileName = chosen[0];
           continue;  // the dialog again, as on Windows

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -735,6 +736,21 @@ void CWnd::DragAcceptFiles(BOOL bAccept) {
   if (m_pState->wx) m_pState->wx->DragAcceptFiles(bAccept != FALSE);
 }
 
+namespace {
+
+// The button that Escape and the close button press in a box of the given type.
+int MessageBoxEscapeId(UINT nType) {
+  switch (nType & MB_TYPEMASK) {
+    case MB_YESNO: return wxID_NO;
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL: return wxID_CANCEL;
+    default: return wxID_OK;
+  }
+}
+
+}  // namespace
+
 int CWnd::MessageBox(const wchar_t* lpszText, const wchar_t* lpszCaption, UINT nType) {
   const wchar_t* caption = lpszCaption;
   if (!caption && AfxGetApp() && AfxGetApp()->m_pszAppName) caption = AfxGetApp()->m_pszAppName;
@@ -755,7 +771,8 @@ int CWnd::MessageBox(const wchar_t* lpszText, const wchar_t* lpszCaption, UINT n
     case MB_ICONASTERISK: style |= wxICON_INFORMATION; break;
     default: break;
   }
-  if (nType & MB_DEFBUTTON2) style |= (style & wxYES_NO) ? wxNO_DEFAULT : wxCANCEL_DEFAULT;
+  // The second button is the default (No, or Cancel); a box with one button keeps it.
+  if ((nType & MB_DEFBUTTON2) && (style & (wxNO | wxCANCEL))) style |= (style & wxNO) ? wxNO_DEFAULT : wxCANCEL_DEFAULT;
   const lwwnd::RepaintOnClose repaint;
   // A box belongs to a shown window: the window manager then treats it as that window's dialog
   // (no minimise or maximise buttons, kept above it), and the box is centred on it. The toolkit's
@@ -765,6 +782,22 @@ int CWnd::MessageBox(const wchar_t* lpszText, const wchar_t* lpszCaption, UINT n
   // does.
   wxWindow* parent = lwwnd::ShownOwnerFor(m_pState->wx);
   auto dlg = std::make_unique<wxGenericMessageDialog>(parent, wxString(lpszText ? lpszText : L""), wxString(caption), style);
+  // Escape and the title bar's close button take the box's way out: Cancel where it has one, No
+  // in a question without Cancel, OK in a box that has only OK. The toolkit's own box would take
+  // its affirmative button when there is no Cancel, so Escape on "Replace it?" answered Yes.
+  dlg->SetEscapeId(MessageBoxEscapeId(nType));
+  if ((style & wxCANCEL_DEFAULT) && !(style & wxNO)) {
+    // The toolkit's box keeps OK its default whatever wxCANCEL_DEFAULT says (it makes its buttons
+    // as it is shown): Cancel becomes the default, with the keyboard, as the box opens.
+    wxDialog* box = dlg.get();
+    box->Bind(wxEVT_INIT_DIALOG, [box](wxInitDialogEvent& event) {
+      event.Skip();
+      if (auto* cancel = wxDynamicCast(box->FindWindow(wxID_CANCEL), wxButton)) {
+        cancel->SetDefault();
+        cancel->SetFocus();
+      }
+    });
+  }
   switch (dlg->ShowModal()) {
     case wxID_OK: return (nType & MB_TYPEMASK) == MB_RETRYCANCEL ? IDRETRY : IDOK;
     case wxID_YES: return IDYES;

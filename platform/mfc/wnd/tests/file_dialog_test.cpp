@@ -128,6 +128,7 @@ int ScriptedBox(const wchar_t* text, const wchar_t*, UINT type) {
   ++g_script->boxes;
   g_script->boxText = text;
   EXPECT_EQ(type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+  EXPECT_TRUE(type & MB_DEFBUTTON2) << "the replace question defaults to Yes";
   return g_script->boxAnswer;
 }
 

@@ -1,7 +1,8 @@
 // Modal dialogs and message boxes under Xvfb, as the window system sees them: a tooltip on screen
 // goes away while a modal dialog is open and comes back to its window after; a message box never
 // offers minimise or maximise (it belongs to a shown window, or says so through its hints when no
-// window is shown yet) and puts its affirmative button last.
+// window is shown yet) and puts its affirmative button last; Escape and the close button never
+// answer Yes, and Enter takes the default button.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -125,14 +126,19 @@ WmView LookAt(const std::string& title) {
   return v;
 }
 
+// The X window of the top-level window titled `title` (0: none on screen).
+Window XWindowTitled(const std::string& title) {
+  const std::string info = Run("xwininfo -name '" + title + "' 2>/dev/null");
+  const size_t at = info.find("Window id: ");
+  return at == std::string::npos ? 0 : std::strtoul(info.c_str() + at + std::strlen("Window id: "), nullptr, 0);
+}
+
 // Gives the keyboard to the top-level window titled `title`, as a window manager does for the
 // window it raises: with none, the X server sends keys to whatever window is under the pointer,
 // which may be a pop-up (a completion list) opened there.
 void GiveKeyboard(const std::string& title) {
-  const std::string info = Run("xwininfo -name '" + title + "' 2>/dev/null");
-  const size_t at = info.find("Window id: ");
-  if (at == std::string::npos) return;
-  const Window id = std::strtoul(info.c_str() + at + std::strlen("Window id: "), nullptr, 0);
+  const Window id = XWindowTitled(title);
+  if (!id) return;
   if (Display* d = XOpenDisplay(nullptr)) {
     XSetInputFocus(d, id, RevertToParent, CurrentTime);
     XSync(d, False);
@@ -455,6 +461,105 @@ TEST(ModalGui, FolderChooserOpensOnTheDocumentFolderAndTakesATypedPath) {
   frame->DestroyWindow();
   delete frame;
   PumpUntil([] { return false; }, 100);
+}
+
+// Asks the window to close, as a window manager does when its title bar's close button is pressed.
+void RequestClose(Window id) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = id;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, id, False, NoEventMask, &e);
+  XSync(d, False);
+  XCloseDisplay(d);
+}
+
+// The real box the layer shows, driven with real keys and a real close request: Escape and the
+// close button take Cancel where the box has one, No in a question without Cancel (never Yes),
+// OK in a box with only OK; Enter presses the default button, which MB_DEFBUTTON2 makes the
+// second one.
+TEST(ModalGui, MessageBoxEscapeAndCloseButtonNeverAnswerYesEnterTakesTheDefault) {
+  const lwmfc::PFN_MESSAGEBOXHOOK saved = lwmfc::GetMessageBoxHook();
+  lwmfc::SetMessageBoxHook(nullptr);
+  auto* pFrame = new CFrameWnd;
+  ASSERT_TRUE(pFrame->Create(nullptr, L"Box owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 600, 400)));
+  ASSERT_TRUE(PumpUntil([&] { return pFrame->GetWxWindow()->IsShownOnScreen(); }, 20000));
+  enum Action { escape, closeButton, enter };
+  const struct {
+    const char* kind;
+    UINT type;
+    Action action;
+    int want;
+  } cases[] = {
+      {"OK", MB_OK, escape, IDOK},
+      {"OK", MB_OK, closeButton, IDOK},
+      {"OK", MB_OK, enter, IDOK},
+      {"OK, second default", MB_OK | MB_DEFBUTTON2, enter, IDOK},
+      {"OK/Cancel", MB_OKCANCEL, escape, IDCANCEL},
+      {"OK/Cancel", MB_OKCANCEL, closeButton, IDCANCEL},
+      {"OK/Cancel", MB_OKCANCEL, enter, IDOK},
+      {"OK/Cancel, Cancel default", MB_OKCANCEL | MB_DEFBUTTON2, enter, IDCANCEL},
+      {"Yes/No", MB_YESNO, escape, IDNO},
+      {"Yes/No", MB_YESNO, closeButton, IDNO},
+      {"Yes/No", MB_YESNO, enter, IDYES},
+      {"Yes/No, No default", MB_YESNO | MB_DEFBUTTON2, escape, IDNO},
+      {"Yes/No, No default", MB_YESNO | MB_DEFBUTTON2, closeButton, IDNO},
+      {"Yes/No, No default", MB_YESNO | MB_DEFBUTTON2, enter, IDNO},
+      {"Yes/No/Cancel", MB_YESNOCANCEL, escape, IDCANCEL},
+      {"Yes/No/Cancel", MB_YESNOCANCEL, closeButton, IDCANCEL},
+      {"Yes/No/Cancel", MB_YESNOCANCEL, enter, IDYES},
+      {"Yes/No/Cancel, No default", MB_YESNOCANCEL | MB_DEFBUTTON2, enter, IDNO},
+      {"Retry/Cancel", MB_RETRYCANCEL, escape, IDCANCEL},
+      {"Retry/Cancel", MB_RETRYCANCEL, closeButton, IDCANCEL},
+      {"Retry/Cancel", MB_RETRYCANCEL, enter, IDRETRY},
+      {"Retry/Cancel, Cancel default", MB_RETRYCANCEL | MB_DEFBUTTON2, enter, IDCANCEL},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const char* actionName = c.action == escape ? "Escape" : c.action == closeButton ? "close button" : "Enter";
+    SCOPED_TRACE(std::string(c.kind) + " + " + actionName);
+    // Each box has a title of its own, so that the one looked for is never the last one leaving.
+    const std::string title = "Box " + std::to_string(++n);
+    bool bSeen = false, bFocused = false, bEnded = false;
+    Later(0, [&] {
+      wxDialog* box = nullptr;
+      const auto find = [&] {
+        for (wxWindow* w : wxTopLevelWindows)
+          if (auto* dlg = dynamic_cast<wxDialog*>(w); dlg && dlg->IsModal() && dlg->GetTitle() == title) box = dlg;
+        return box != nullptr;
+      };
+      bSeen = PumpUntil([&] { return find() && LookAt(title).bFound; }, 30000);
+      if (!bSeen) {
+        if (box) box->EndModal(wxID_ABORT);
+        return;
+      }
+      GiveKeyboard(title);
+      bFocused = PumpUntil([&] { return HasKeyboard(title.c_str()); }, 30000);
+      wxUIActionSimulator sim;
+      if (c.action == closeButton)
+        RequestClose(XWindowTitled(title));
+      else
+        sim.Char(c.action == escape ? WXK_ESCAPE : WXK_RETURN);
+      bEnded = PumpUntil([&] { return !box->IsModal(); }, 30000);
+      // A box still open is ended here, so that the case fails rather than waits for ever.
+      if (!bEnded) box->EndModal(wxID_ABORT);
+    });
+    const int nAnswer = pFrame->MessageBox(L"Replace the file?", CString(title.c_str()), c.type | MB_ICONQUESTION);
+    ASSERT_TRUE(bSeen) << "the box never showed";
+    EXPECT_TRUE(bFocused) << "the box never had the keyboard";
+    EXPECT_TRUE(bEnded) << "the box stayed open";
+    EXPECT_EQ(nAnswer, c.want);
+    ASSERT_TRUE(PumpUntil([&] { return !LookAt(title).bFound; }, 30000)) << "the box stayed on the screen";
+  }
+  pFrame->DestroyWindow();
+  delete pFrame;
+  PumpUntil([] { return false; }, 100);
+  lwmfc::SetMessageBoxHook(saved);
 }
 
 }  // namespace

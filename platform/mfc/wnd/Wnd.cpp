@@ -786,6 +786,8 @@ int CWnd::MessageBox(const wchar_t* lpszText, const wchar_t* lpszCaption, UINT n
   // in a question without Cancel, OK in a box that has only OK. The toolkit's own box would take
   // its affirmative button when there is no Cancel, so Escape on "Replace it?" answered Yes.
   dlg->SetEscapeId(MessageBoxEscapeId(nType));
+  // A Retry/Cancel box is the toolkit's OK/Cancel box whose first button reads "Retry".
+  if ((nType & MB_TYPEMASK) == MB_RETRYCANCEL) dlg->SetOKCancelLabels(wxString(L"&Retry"), wxString(L"Cancel"));
   if ((style & wxCANCEL_DEFAULT) && !(style & wxNO)) {
     // The toolkit's box keeps OK its default whatever wxCANCEL_DEFAULT says (it makes its buttons
     // as it is shown): Cancel becomes the default, with the keyboard, as the box opens.

@@ -526,6 +526,7 @@ TEST(ModalGui, MessageBoxEscapeAndCloseButtonNeverAnswerYesEnterTakesTheDefault)
     // Each box has a title of its own, so that the one looked for is never the last one leaving.
     const std::string title = "Box " + std::to_string(++n);
     bool bSeen = false, bFocused = false, bEnded = false;
+    wxString firstLabel;
     Later(0, [&] {
       wxDialog* box = nullptr;
       const auto find = [&] {
@@ -538,6 +539,7 @@ TEST(ModalGui, MessageBoxEscapeAndCloseButtonNeverAnswerYesEnterTakesTheDefault)
         if (box) box->EndModal(wxID_ABORT);
         return;
       }
+      if (auto* first = wxDynamicCast(box->FindWindow(wxID_OK), wxButton)) firstLabel = first->GetLabelText();
       GiveKeyboard(title);
       bFocused = PumpUntil([&] { return HasKeyboard(title.c_str()); }, 30000);
       wxUIActionSimulator sim;
@@ -554,6 +556,8 @@ TEST(ModalGui, MessageBoxEscapeAndCloseButtonNeverAnswerYesEnterTakesTheDefault)
     EXPECT_TRUE(bFocused) << "the box never had the keyboard";
     EXPECT_TRUE(bEnded) << "the box stayed open";
     EXPECT_EQ(nAnswer, c.want);
+    // The button that answers Retry says so.
+    if ((c.type & MB_TYPEMASK) == MB_RETRYCANCEL) EXPECT_EQ(firstLabel, wxString("Retry"));
     ASSERT_TRUE(PumpUntil([&] { return !LookAt(title).bFound; }, 30000)) << "the box stayed on the screen";
   }
   pFrame->DestroyWindow();

@@ -337,11 +337,21 @@ bool StrokeInside(const Seg& s, const std::vector<std::vector<Pt>>& rings, bool 
   return BandMeets(s, 0.5, rings, even_odd, tol, half);
 }
 
-// Adds to the cuts `ts` of the curve `s` the places between them where `meets(t)` (its band at t
+// What finding where curves' bands start and stop reaching into a region may cost one path, in
+// looks at the region's edges: past it the curves are cut where they cross the edges and where
+// they come as far from them as their band reaches, a hostile file costing no more than that.
+constexpr double kMaxBandWork = 3.2e7;
+
+// Adds to the cuts `ts` of a curve the places between them where `meets(t)` (its band at t
 // reaching into the region) changes: looked for near each stretch's ends and middle, then found
-// by halving.
+// by halving. Each look costs `cost` of `budget`; none is made once it is spent.
 template <class MeetsFn>
-void RefineCurveCuts(std::vector<double>* ts, MeetsFn&& meets) {
+void RefineCurveCuts(std::vector<double>* ts, double cost, double* budget, MeetsFn&& meets) {
+  auto afford = [&] {
+    if (*budget < cost) return false;
+    *budget -= cost;
+    return true;
+  };
   std::vector<double> at = *ts;
   at.push_back(0);
   at.push_back(1);
@@ -351,11 +361,12 @@ void RefineCurveCuts(std::vector<double>* ts, MeetsFn&& meets) {
     const double a = at[i], b = at[i + 1];
     if (!(b - a > 1e-9)) continue;
     const double probe[3] = {a + (b - a) * 0.02, a + (b - a) * 0.5, a + (b - a) * 0.98};
+    if (!afford() || !afford() || !afford()) return;
     const bool in[3] = {meets(probe[0]), meets(probe[1]), meets(probe[2])};
     for (int k = 0; k < 2; ++k) {
       if (in[k] == in[k + 1]) continue;
       double lo = probe[k], hi = probe[k + 1];
-      for (int n = 0; n < 32 && hi - lo > 1e-9; ++n) {
+      for (int n = 0; n < 24 && hi - lo > 1e-9 && afford(); ++n) {
         const double mid = (lo + hi) / 2;
         (meets(mid) == in[k] ? lo : hi) = mid;
       }
@@ -470,6 +481,7 @@ bool CutStrokesConvex(std::vector<Sub>& subs, const std::vector<Pt>& poly, doubl
   }
   const double outward = -sign;  // the shift that moves an edge out of the polygon
   const double band = std::max(half, tol);
+  double budget = kMaxBandWork;
   return CutSubs(
       subs, false,
       [&](const Seg& s, std::vector<double>* ts) {
@@ -485,49 +497,84 @@ bool CutStrokesConvex(std::vector<Sub>& subs, const std::vector<Pt>& poly, doubl
           EdgeCrossings(s, q0, q1, 0, 0, ts);
           if (half > tol) EdgeCrossings(s, q0, q1, outward * half, half, ts);
         }
-        if (half > tol) RefineCurveCuts(ts, [&](double t) { return ConvexBandMeets(s, t, planes, tol, band); });
+        if (half > tol)
+          RefineCurveCuts(ts, static_cast<double>(planes.size()), &budget,
+                          [&](double t) { return ConvexBandMeets(s, t, planes, tol, band); });
       },
       [&](const Seg& s) { return ConvexBandMeets(s, 0.5, planes, tol, band); });
 }
+
+// What judging the pieces of stroked lines under a region that is not convex may cost one path:
+// pieces times the region's edges. Past it the path is cut to the region's bounds.
+constexpr double kMaxLineWork = 6.4e7;
 
 // Cuts stroked lines to any region, keeping the pieces `StrokeInside` keeps: split where they
 // cross its edges; a straight line also where either side of its band (`half` to either side)
 // crosses an edge and where its cross-section passes a corner of the region, a curve where it
 // comes within its half width of an edge and between those where its band starts or stops
-// reaching in.
+// reaching in. False, `subs` untouched, when the pieces to judge would cost more than
+// kMaxLineWork; else `*any` tells whether anything was cut.
 bool CutLines(std::vector<Sub>& subs, const std::vector<std::vector<Pt>>& rings, bool even_odd, double tol,
-              double half) {
-  return CutSubs(
+              double half, bool* any) {
+  double edges = 0, budget = kMaxBandWork;
+  for (const auto& ring : rings) edges += static_cast<double>(ring.size());
+  auto split = [&](const Seg& s, std::vector<double>* ts) {
+    const Pt d = s.Tangent(0.5);
+    const double dlen2 = d.x * d.x + d.y * d.y;
+    const bool band = half > tol && dlen2 > 0 && std::isfinite(dlen2);
+    for (const auto& ring : rings)
+      for (size_t i = 0; i < ring.size(); ++i) {
+        const Pt q0 = ring[i], q1 = ring[(i + 1) % ring.size()];
+        EdgeCrossings(s, q0, q1, 0, 0, ts);
+        if (!band) continue;
+        if (s.curve) {
+          for (double side : {-1.0, 1.0}) EdgeCrossings(s, q0, q1, side * half, half, ts);
+          continue;
+        }
+        // Each side of the band: the line moved half its width across itself.
+        const double k = half / std::sqrt(dlen2);
+        for (double side : {-1.0, 1.0}) {
+          Seg g = s;
+          g.p[0] = Pt{s.p[0].x - d.y * k * side, s.p[0].y + d.x * k * side};
+          g.p[3] = Pt{s.p[3].x - d.y * k * side, s.p[3].y + d.x * k * side};
+          EdgeCrossings(g, q0, q1, 0, 0, ts);
+        }
+        // The corner q0, where the cross-section passes it.
+        const double t = ((q0.x - s.p[0].x) * d.x + (q0.y - s.p[0].y) * d.y) / dlen2;
+        if (t > 0 && t < 1 && std::fabs(Cross(s.p[0], s.p[3], q0)) <= half * std::sqrt(dlen2)) ts->push_back(t);
+      }
+  };
+  // Every segment's cuts first, to know what judging the pieces will cost; then, while that
+  // stays within bounds, the places between them where curves' bands start or stop reaching in.
+  std::vector<std::vector<double>> cuts;
+  double pieces = 0;
+  for (const Sub& sub : subs)
+    for (const Seg& g : sub.segs) {
+      cuts.emplace_back();
+      split(g, &cuts.back());
+      pieces += static_cast<double>(cuts.back().size()) + 1;
+      if (pieces * edges > kMaxLineWork) return false;
+    }
+  if (half > tol) {
+    size_t i = 0;
+    for (const Sub& sub : subs)
+      for (const Seg& g : sub.segs) {
+        std::vector<double>& ts = cuts[i++];
+        if (!g.curve) continue;
+        pieces -= static_cast<double>(ts.size());
+        RefineCurveCuts(&ts, edges, &budget, [&](double t) { return BandMeets(g, t, rings, even_odd, tol, half); });
+        pieces += static_cast<double>(ts.size());
+        if (pieces * edges > kMaxLineWork) return false;
+      }
+  }
+  size_t next = 0;
+  *any = CutSubs(
       subs, false,
-      [&](const Seg& s, std::vector<double>* ts) {
-        const Pt d = s.Tangent(0.5);
-        const double dlen2 = d.x * d.x + d.y * d.y;
-        const bool band = half > tol && dlen2 > 0 && std::isfinite(dlen2);
-        for (const auto& ring : rings)
-          for (size_t i = 0; i < ring.size(); ++i) {
-            const Pt q0 = ring[i], q1 = ring[(i + 1) % ring.size()];
-            EdgeCrossings(s, q0, q1, 0, 0, ts);
-            if (!band) continue;
-            if (s.curve) {
-              for (double side : {-1.0, 1.0}) EdgeCrossings(s, q0, q1, side * half, half, ts);
-              continue;
-            }
-            // Each side of the band: the line moved half its width across itself.
-            const double k = half / std::sqrt(dlen2);
-            for (double side : {-1.0, 1.0}) {
-              Seg g = s;
-              g.p[0] = Pt{s.p[0].x - d.y * k * side, s.p[0].y + d.x * k * side};
-              g.p[3] = Pt{s.p[3].x - d.y * k * side, s.p[3].y + d.x * k * side};
-              EdgeCrossings(g, q0, q1, 0, 0, ts);
-            }
-            // The corner q0, where the cross-section passes it.
-            const double t = ((q0.x - s.p[0].x) * d.x + (q0.y - s.p[0].y) * d.y) / dlen2;
-            if (t > 0 && t < 1 && std::fabs(Cross(s.p[0], s.p[3], q0)) <= half * std::sqrt(dlen2)) ts->push_back(t);
-          }
-        if (band && s.curve)
-          RefineCurveCuts(ts, [&](double t) { return BandMeets(s, t, rings, even_odd, tol, half); });
+      [&](const Seg&, std::vector<double>* ts) {
+        if (next < cuts.size()) *ts = cuts[next++];
       },
       [&](const Seg& s) { return StrokeInside(s, rings, even_odd, tol, half); });
+  return true;
 }
 
 std::vector<Sub> ToSubs(const std::vector<PdfPathSegment>& in, bool area) {
@@ -832,7 +879,14 @@ ClipCut CutToClips(const std::vector<const ClipRegion*>& regions, fz_matrix ctm,
     } else if (r->convex) {
       any |= CutConvex(subs, rings[0], true, path_tol);
     } else if (!fill) {
-      any |= CutLines(subs, rings, r->even_odd, path_tol, half);
+      bool cut = false;
+      if (CutLines(subs, rings, r->even_odd, path_tol, half, &cut)) {
+        any |= cut;
+      } else {  // too many pieces to judge: cut to the region's bounds
+        std::vector<Pt> bounds = ClipRegionOfRect(r->bounds).rings[0];
+        for (Pt& p : bounds) p = to_path(p);
+        any |= CutStrokesConvex(subs, bounds, path_tol, half);
+      }
     } else {
       std::vector<Pt> all;
       for (const auto& ring : rings) all.insert(all.end(), ring.begin(), ring.end());

@@ -388,3 +388,36 @@ TEST(PagesieveClip, StrokesCountAsInsideWhereTheirBandReachesIn) {
     EXPECT_NEAR(Walk(rec.paths[0], [](P) {}), c.length, 1e-3 * c.length);
   }
 }
+
+// Judging the pieces of a line under a clip that is not convex costs each piece a look at every
+// edge: a line across a comb of 5,000 teeth would come in tens of thousands of pieces, so it is cut
+// to the comb's bounds instead; a line across a comb of 20 teeth is cut between them.
+TEST(PagesieveClip, LinesUnderAClipOfVeryManyTeethAreCutToItsBounds) {
+  for (const int teeth : {20, 5000}) {
+    SCOPED_TRACE(teeth);
+    // Teeth from y = 100 up to 400 over x = 10 .. 590, on a back from y = 50.
+    std::string clip;
+    char point[64];
+    for (int i = 0; i < teeth; ++i) {
+      const double x = 10 + i * 580.0 / teeth;
+      std::snprintf(point, sizeof point, "%.4f 100 %s %.4f 400 l ", x, i == 0 ? "m" : "l", x + 290.0 / teeth);
+      clip += point;
+    }
+    clip += "590 50 l 10 50 l h W n ";
+    RecordingParser rec = Parse(clip + "0.75 w 0 300 m 612 300 l S");
+    ASSERT_EQ(rec.paths.size(), 1u);
+    int pieces = 0;
+    for (const PdfPathSegment& s : rec.paths[0].segs) pieces += s.op == kPdfMoveTo;
+    const double length = Walk(rec.paths[0], [](P q) { EXPECT_TRUE(InRect(q, 10, 50, 590, 400, 0.4)); });
+    if (teeth == 20) {
+      // One across each tooth, a third of its 29 wide foot at that height (and on as far as its
+      // band reaches into the tooth).
+      EXPECT_EQ(pieces, 20);
+      EXPECT_GT(length, 20 * 29 / 3.0);
+      EXPECT_LT(length, 20 * (29 / 3.0 + 1));
+    } else {
+      EXPECT_EQ(pieces, 1);
+      EXPECT_NEAR(length, 580, 0.01);
+    }
+  }
+}

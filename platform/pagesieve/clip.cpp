@@ -24,6 +24,14 @@ struct Seg {
     const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
     return Pt{a * p[0].x + b * p[1].x + c * p[2].x + d * p[3].x, a * p[0].y + b * p[1].y + c * p[2].y + d * p[3].y};
   }
+  // The direction at t (not of unit length; zero where the segment stands still).
+  Pt Tangent(double t) const {
+    if (!curve) return Pt{p[3].x - p[0].x, p[3].y - p[0].y};
+    const double u = 1 - t;
+    const double a = u * u, b = 2 * u * t, c = t * t;
+    return Pt{a * (p[1].x - p[0].x) + b * (p[2].x - p[1].x) + c * (p[3].x - p[2].x),
+              a * (p[1].y - p[0].y) + b * (p[2].y - p[1].y) + c * (p[3].y - p[2].y)};
+  }
   // The part from t0 to t1.
   Seg Part(double t0, double t1) const {
     Seg s;
@@ -297,31 +305,276 @@ bool OnRings(const std::vector<std::vector<Pt>>& rings, Pt p, double tol) {
   return false;
 }
 
-// Cuts stroked lines to any region: split where they cross its edges, keep the parts inside (and
-// those running along an edge, within `tol` of it).
-bool CutLines(std::vector<Sub>& subs, const std::vector<std::vector<Pt>>& rings, bool even_odd, double tol) {
+// Whether the segment from p to q reaches into the region: an end inside, or an edge crossed.
+bool SegmentMeetsRings(const std::vector<std::vector<Pt>>& rings, bool even_odd, Pt p, Pt q) {
+  if (InRings(rings, even_odd, p) || InRings(rings, even_odd, q)) return true;
+  for (const auto& ring : rings)
+    for (size_t i = 0; i < ring.size(); ++i) {
+      const Pt a = ring[i], b = ring[(i + 1) % ring.size()];
+      const double d1 = Cross(a, b, p), d2 = Cross(a, b, q), d3 = Cross(p, q, a), d4 = Cross(p, q, b);
+      if (((d1 < 0 && d2 > 0) || (d1 > 0 && d2 < 0)) && ((d3 < 0 && d4 > 0) || (d3 > 0 && d4 < 0))) return true;
+    }
+  return false;
+}
+
+// Whether a stroke's band at `t` along `s` reaches into the region: the point inside or within
+// `tol` of an edge, or the band's cross-section there (`half` to either side, at right angles to
+// the line) reaching in. A dot (no direction) reaches `half` every way.
+bool BandMeets(const Seg& s, double t, const std::vector<std::vector<Pt>>& rings, bool even_odd, double tol,
+               double half) {
+  const Pt m = s.At(t);
+  if (InRings(rings, even_odd, m) || OnRings(rings, m, tol)) return true;
+  if (!(half > tol)) return false;
+  const Pt d = s.Tangent(t);
+  const double len = std::hypot(d.x, d.y);
+  if (!(len > 0) || !std::isfinite(len)) return OnRings(rings, m, half);
+  const Pt n{-d.y / len * half, d.x / len * half};
+  return SegmentMeetsRings(rings, even_odd, Pt{m.x - n.x, m.y - n.y}, Pt{m.x + n.x, m.y + n.y});
+}
+
+// A stroked piece counts as inside where its band at its middle reaches into the region.
+bool StrokeInside(const Seg& s, const std::vector<std::vector<Pt>>& rings, bool even_odd, double tol, double half) {
+  return BandMeets(s, 0.5, rings, even_odd, tol, half);
+}
+
+// What finding where curves' bands start and stop reaching into a region may cost one path, in
+// looks at the region's edges: past it the curves are cut where they cross the edges and where
+// they come as far from them as their band reaches, a hostile file costing no more than that.
+constexpr double kMaxBandWork = 3.2e7;
+
+// Adds to the cuts `ts` of a curve the places between them where `meets(t)` (its band at t
+// reaching into the region) changes: looked for near each stretch's ends and middle, then found
+// by halving. Each look costs `cost` of `budget`; none is made once it is spent.
+template <class MeetsFn>
+void RefineCurveCuts(std::vector<double>* ts, double cost, double* budget, MeetsFn&& meets) {
+  auto afford = [&] {
+    if (*budget < cost) return false;
+    *budget -= cost;
+    return true;
+  };
+  std::vector<double> at = *ts;
+  at.push_back(0);
+  at.push_back(1);
+  std::sort(at.begin(), at.end());
+  at.erase(std::unique(at.begin(), at.end()), at.end());
+  for (size_t i = 0; i + 1 < at.size(); ++i) {
+    const double a = at[i], b = at[i + 1];
+    if (!(b - a > 1e-9)) continue;
+    const double probe[3] = {a + (b - a) * 0.02, a + (b - a) * 0.5, a + (b - a) * 0.98};
+    if (!afford() || !afford() || !afford()) return;
+    const bool in[3] = {meets(probe[0]), meets(probe[1]), meets(probe[2])};
+    for (int k = 0; k < 2; ++k) {
+      if (in[k] == in[k + 1]) continue;
+      double lo = probe[k], hi = probe[k + 1];
+      for (int n = 0; n < 24 && hi - lo > 1e-9 && afford(); ++n) {
+        const double mid = (lo + hi) / 2;
+        (meets(mid) == in[k] ? lo : hi) = mid;
+      }
+      ts->push_back((lo + hi) / 2);
+    }
+  }
+}
+
+// Where `s` crosses the edge q0-q1 moved `shift` across itself (to its left for a positive shift;
+// a shift of 0 is the edge itself), up to `slack` beyond the edge's ends.
+void EdgeCrossings(const Seg& s, Pt q0, Pt q1, double shift, double slack, std::vector<double>* ts) {
+  const double ex = q1.x - q0.x, ey = q1.y - q0.y, len2 = ex * ex + ey * ey;
+  if (!(len2 > 0)) return;
+  const double len = std::sqrt(len2);
+  std::vector<double> cand;
+  Roots(s, -ey, ex, ey * q0.x - ex * q0.y - shift * len, &cand);
+  const double lo = -1e-9 - slack / len, hi = 1 + 1e-9 + slack / len;
+  for (double t : cand) {
+    const Pt p = s.At(t);
+    const double u = ((p.x - q0.x) * ex + (p.y - q0.y) * ey) / len2;
+    if (u >= lo && u <= hi) ts->push_back(t);
+  }
+}
+
+// Of the straight line s, the stretch (as parameters along it, unbounded) over which the cross-
+// section of its band, `half` to either side, meets the convex polygon: the polygon cut to the band
+// and laid along the line. False when the band misses the polygon.
+bool BandSpan(const Seg& s, const std::vector<Pt>& poly, double half, double* lo, double* hi) {
+  const double dx = s.p[3].x - s.p[0].x, dy = s.p[3].y - s.p[0].y, len2 = dx * dx + dy * dy;
+  const double len = std::sqrt(len2);
+  if (!(len2 > 0) || !std::isfinite(len2)) return false;
+  // Across the line: (q - p0) . n, n its unit normal; along it: (q - p0) . d / |d|^2.
+  auto across = [&](Pt q) { return ((q.x - s.p[0].x) * -dy + (q.y - s.p[0].y) * dx) / len; };
+  std::vector<Pt> cut = poly, next;
+  for (double side : {-1.0, 1.0}) {  // keep across * side <= half
+    next.clear();
+    for (size_t i = 0; i < cut.size(); ++i) {
+      const Pt a = cut[i], b = cut[(i + 1) % cut.size()];
+      const double fa = across(a) * side - half, fb = across(b) * side - half;
+      if (fa <= 0) next.push_back(a);
+      if ((fa < 0 && fb > 0) || (fa > 0 && fb < 0)) next.push_back(Lerp(a, b, fa / (fa - fb)));
+    }
+    cut.swap(next);
+    if (cut.empty()) return false;
+  }
+  *lo = HUGE_VAL;
+  *hi = -HUGE_VAL;
+  for (Pt q : cut) {
+    const double t = ((q.x - s.p[0].x) * dx + (q.y - s.p[0].y) * dy) / len2;
+    *lo = std::min(*lo, t);
+    *hi = std::max(*hi, t);
+  }
+  return *lo <= *hi;
+}
+
+// The inner sides of a convex polygon's edges: a x + b y + c >= 0 inside, (a, b) of unit length.
+struct HalfPlane {
+  double a, b, c;
+};
+
+// Whether the band of `s` at `t` (`half` to either side, at right angles to the line) reaches into
+// the polygon whose edges are moved `tol` outwards: its cross-section cut to each side in turn.
+// A dot (no direction) reaches `half` every way.
+bool ConvexBandMeets(const Seg& s, double t, const std::vector<HalfPlane>& planes, double tol, double half) {
+  const Pt m = s.At(t);
+  const Pt d = s.Tangent(t);
+  const double len = std::hypot(d.x, d.y);
+  if (!(len > 0) || !std::isfinite(len)) {
+    for (const HalfPlane& h : planes)
+      if (h.a * m.x + h.b * m.y + h.c < -std::max(tol, half)) return false;
+    return true;
+  }
+  const Pt n{-d.y / len * half, d.x / len * half};
+  double lo = -1, hi = 1;  // along the cross-section m + s n
+  for (const HalfPlane& h : planes) {
+    const double f = h.a * m.x + h.b * m.y + h.c + tol, df = h.a * n.x + h.b * n.y;
+    if (df == 0) {
+      if (f < 0) return false;
+      continue;
+    }
+    const double at = -f / df;
+    if (df > 0) lo = std::max(lo, at);
+    else hi = std::min(hi, at);
+    if (lo > hi) return false;
+  }
+  return true;
+}
+
+// Cuts stroked lines to a convex polygon, keeping the pieces whose band (`half` to either side, at
+// least `tol`) at their middle reaches into it (its edges moved `tol` outwards). A straight line is
+// split where its band starts and stops meeting the polygon; a curve where it crosses an edge,
+// where it comes as far outside one as its band reaches, and between those where its band starts
+// or stops reaching in.
+bool CutStrokesConvex(std::vector<Sub>& subs, const std::vector<Pt>& poly, double tol, double half) {
+  if (poly.size() < 3) {
+    const bool any = !subs.empty();
+    subs.clear();
+    return any;
+  }
+  double sarea = 0;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const Pt a = poly[i], b = poly[(i + 1) % poly.size()];
+    sarea += a.x * b.y - b.x * a.y;
+  }
+  const double sign = sarea >= 0 ? 1 : -1;
+  std::vector<HalfPlane> planes;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const Pt q0 = poly[i], q1 = poly[(i + 1) % poly.size()];
+    const double a = -(q1.y - q0.y) * sign, b = (q1.x - q0.x) * sign, len = std::hypot(a, b);
+    if (!(len > 0)) continue;
+    planes.push_back(HalfPlane{a / len, b / len, -(a * q0.x + b * q0.y) / len});
+  }
+  const double outward = -sign;  // the shift that moves an edge out of the polygon
+  const double band = std::max(half, tol);
+  double budget = kMaxBandWork;
   return CutSubs(
       subs, false,
       [&](const Seg& s, std::vector<double>* ts) {
-        std::vector<double> cand;
-        for (const auto& ring : rings)
-          for (size_t i = 0; i < ring.size(); ++i) {
-            const Pt q0 = ring[i], q1 = ring[(i + 1) % ring.size()];
-            const double ex = q1.x - q0.x, ey = q1.y - q0.y, len2 = ex * ex + ey * ey;
-            if (len2 <= 0) continue;
-            cand.clear();
-            Roots(s, -ey, ex, ey * q0.x - ex * q0.y, &cand);
-            for (double t : cand) {
-              const Pt p = s.At(t);
-              const double u = ((p.x - q0.x) * ex + (p.y - q0.y) * ey) / len2;
-              if (u >= -1e-9 && u <= 1 + 1e-9) ts->push_back(t);
-            }
-          }
+        if (!s.curve) {
+          double lo, hi;
+          if (!BandSpan(s, poly, band, &lo, &hi)) return;
+          for (double t : {lo, hi})
+            if (t > 0 && t < 1) ts->push_back(t);
+          return;
+        }
+        for (size_t i = 0; i < poly.size(); ++i) {
+          const Pt q0 = poly[i], q1 = poly[(i + 1) % poly.size()];
+          EdgeCrossings(s, q0, q1, 0, 0, ts);
+          if (half > tol) EdgeCrossings(s, q0, q1, outward * half, half, ts);
+        }
+        if (half > tol)
+          RefineCurveCuts(ts, static_cast<double>(planes.size()), &budget,
+                          [&](double t) { return ConvexBandMeets(s, t, planes, tol, band); });
       },
-      [&](const Seg& s) {
-        const Pt m = s.At(0.5);
-        return InRings(rings, even_odd, m) || OnRings(rings, m, tol);
-      });
+      [&](const Seg& s) { return ConvexBandMeets(s, 0.5, planes, tol, band); });
+}
+
+// What judging the pieces of stroked lines under a region that is not convex may cost one path:
+// pieces times the region's edges. Past it the path is cut to the region's bounds.
+constexpr double kMaxLineWork = 6.4e7;
+
+// Cuts stroked lines to any region, keeping the pieces `StrokeInside` keeps: split where they
+// cross its edges; a straight line also where either side of its band (`half` to either side)
+// crosses an edge and where its cross-section passes a corner of the region, a curve where it
+// comes within its half width of an edge and between those where its band starts or stops
+// reaching in. False, `subs` untouched, when the pieces to judge would cost more than
+// kMaxLineWork; else `*any` tells whether anything was cut.
+bool CutLines(std::vector<Sub>& subs, const std::vector<std::vector<Pt>>& rings, bool even_odd, double tol,
+              double half, bool* any) {
+  double edges = 0, budget = kMaxBandWork;
+  for (const auto& ring : rings) edges += static_cast<double>(ring.size());
+  auto split = [&](const Seg& s, std::vector<double>* ts) {
+    const Pt d = s.Tangent(0.5);
+    const double dlen2 = d.x * d.x + d.y * d.y;
+    const bool band = half > tol && dlen2 > 0 && std::isfinite(dlen2);
+    for (const auto& ring : rings)
+      for (size_t i = 0; i < ring.size(); ++i) {
+        const Pt q0 = ring[i], q1 = ring[(i + 1) % ring.size()];
+        EdgeCrossings(s, q0, q1, 0, 0, ts);
+        if (!band) continue;
+        if (s.curve) {
+          for (double side : {-1.0, 1.0}) EdgeCrossings(s, q0, q1, side * half, half, ts);
+          continue;
+        }
+        // Each side of the band: the line moved half its width across itself.
+        const double k = half / std::sqrt(dlen2);
+        for (double side : {-1.0, 1.0}) {
+          Seg g = s;
+          g.p[0] = Pt{s.p[0].x - d.y * k * side, s.p[0].y + d.x * k * side};
+          g.p[3] = Pt{s.p[3].x - d.y * k * side, s.p[3].y + d.x * k * side};
+          EdgeCrossings(g, q0, q1, 0, 0, ts);
+        }
+        // The corner q0, where the cross-section passes it.
+        const double t = ((q0.x - s.p[0].x) * d.x + (q0.y - s.p[0].y) * d.y) / dlen2;
+        if (t > 0 && t < 1 && std::fabs(Cross(s.p[0], s.p[3], q0)) <= half * std::sqrt(dlen2)) ts->push_back(t);
+      }
+  };
+  // Every segment's cuts first, to know what judging the pieces will cost; then, while that
+  // stays within bounds, the places between them where curves' bands start or stop reaching in.
+  std::vector<std::vector<double>> cuts;
+  double pieces = 0;
+  for (const Sub& sub : subs)
+    for (const Seg& g : sub.segs) {
+      cuts.emplace_back();
+      split(g, &cuts.back());
+      pieces += static_cast<double>(cuts.back().size()) + 1;
+      if (pieces * edges > kMaxLineWork) return false;
+    }
+  if (half > tol) {
+    size_t i = 0;
+    for (const Sub& sub : subs)
+      for (const Seg& g : sub.segs) {
+        std::vector<double>& ts = cuts[i++];
+        if (!g.curve) continue;
+        pieces -= static_cast<double>(ts.size());
+        RefineCurveCuts(&ts, edges, &budget, [&](double t) { return BandMeets(g, t, rings, even_odd, tol, half); });
+        pieces += static_cast<double>(ts.size());
+        if (pieces * edges > kMaxLineWork) return false;
+      }
+  }
+  size_t next = 0;
+  *any = CutSubs(
+      subs, false,
+      [&](const Seg&, std::vector<double>* ts) {
+        if (next < cuts.size()) *ts = cuts[next++];
+      },
+      [&](const Seg& s) { return StrokeInside(s, rings, even_odd, tol, half); });
+  return true;
 }
 
 std::vector<Sub> ToSubs(const std::vector<PdfPathSegment>& in, bool area) {
@@ -540,8 +793,8 @@ ClipRegion ClipRegionOfRect(fz_rect r) {
 }
 
 ClipCut CutToClips(const std::vector<const ClipRegion*>& regions, fz_matrix ctm,
-                   const std::vector<PdfPathSegment>& in, bool fill, std::vector<PdfPathSegment>* out,
-                   std::vector<float>* offsets) {
+                   const std::vector<PdfPathSegment>& in, bool fill, double line_width,
+                   std::vector<PdfPathSegment>* out, std::vector<float>* offsets) {
   out->clear();
   if (offsets) offsets->clear();
   std::vector<Sub> subs = ToSubs(in, fill);
@@ -577,6 +830,10 @@ ClipCut CutToClips(const std::vector<const ClipRegion*>& regions, fz_matrix ctm,
   const double sq = ma * ma + mb * mb + mc * mc + md * md;
   const double stretch = std::sqrt((sq + std::sqrt(std::max(0.0, sq * sq - 4 * det * det))) / 2);
   const double path_tol = tol / stretch;
+  // A stroke's band: half its width to either side of its centre line, in the path's space (where
+  // the pen is round); in record space it reaches at most that times the longest stretch.
+  const double half = !fill && std::isfinite(line_width) && line_width > 0 ? line_width / 2 : 0.0;
+  const double reach = half * stretch;
   size_t seg_count = 0;
   for (const Sub& s : subs) seg_count += s.segs.size() + 1;
   bool any = false;
@@ -590,8 +847,9 @@ ClipCut CutToClips(const std::vector<const ClipRegion*>& regions, fz_matrix ctm,
       box_region = ClipRegionOfRect(r->bounds);
       r = &box_region;
     }
-    if (r->rings.empty() || box.x1 < r->bounds.x0 - tol || box.x0 > r->bounds.x1 + tol ||
-        box.y1 < r->bounds.y0 - tol || box.y0 > r->bounds.y1 + tol)
+    const double grow = tol + reach;
+    if (r->rings.empty() || box.x1 < r->bounds.x0 - grow || box.x0 > r->bounds.x1 + grow ||
+        box.y1 < r->bounds.y0 - grow || box.y0 > r->bounds.y1 + grow)
       return ClipCut::kCut;  // nothing of the path is inside
     if (r->convex) {
       // Wholly inside a convex region when the corners of its bounds are.
@@ -616,10 +874,19 @@ ClipCut CutToClips(const std::vector<const ClipRegion*>& regions, fz_matrix ctm,
     std::vector<std::vector<Pt>> rings = r->rings;
     for (auto& ring : rings)
       for (Pt& p : ring) p = to_path(p);
-    if (r->convex) {
-      any |= CutConvex(subs, rings[0], fill, path_tol);
+    if (!fill && r->convex) {
+      any |= CutStrokesConvex(subs, rings[0], path_tol, half);
+    } else if (r->convex) {
+      any |= CutConvex(subs, rings[0], true, path_tol);
     } else if (!fill) {
-      any |= CutLines(subs, rings, r->even_odd, path_tol);
+      bool cut = false;
+      if (CutLines(subs, rings, r->even_odd, path_tol, half, &cut)) {
+        any |= cut;
+      } else {  // too many pieces to judge: cut to the region's bounds
+        std::vector<Pt> bounds = ClipRegionOfRect(r->bounds).rings[0];
+        for (Pt& p : bounds) p = to_path(p);
+        any |= CutStrokesConvex(subs, bounds, path_tol, half);
+      }
     } else {
       std::vector<Pt> all;
       for (const auto& ring : rings) all.insert(all.end(), ring.begin(), ring.end());

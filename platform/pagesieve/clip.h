@@ -4,7 +4,8 @@
 // cut to the clip regions in force, exactly where a region is convex (the rectangles of plots and
 // frames, circles, any convex polygon: curves are split where they cross the region's edges and
 // stay curves), and a stroke also exactly where it is not. A fill under a region that is not
-// convex is cut to the region's convex hull.
+// convex is cut to the region's convex hull. A stroke keeps the parts of its centre line that lie
+// inside, or close enough that its band (half its width to either side) reaches into the region.
 #pragma once
 
 #include <vector>
@@ -41,12 +42,13 @@ enum class ClipCut {
 };
 
 // Cuts the segments of a path record (in the space `ctm` maps to record space) to every region.
-// `fill`: the sub-paths are areas, closed and cut as areas; else they are stroked lines, cut
-// into the pieces that lie inside. `offsets`, when given, receives for each sub-path of `out` the
-// length of its original sub-path before it starts (in the path's own space), so that dashes can
-// go on where they were.
+// `fill`: the sub-paths are areas, closed and cut as areas; else they are stroked lines
+// `line_width` wide (in the path's own space), cut into the pieces whose band (half that width to
+// either side of the line) reaches into the regions. `offsets`, when given, receives for each
+// sub-path of `out` the length of its original sub-path before it starts (in the path's own
+// space), so that dashes can go on where they were.
 ClipCut CutToClips(const std::vector<const ClipRegion*>& regions, fz_matrix ctm,
-                   const std::vector<PdfPathSegment>& in, bool fill, std::vector<PdfPathSegment>* out,
-                   std::vector<float>* offsets = nullptr);
+                   const std::vector<PdfPathSegment>& in, bool fill, double line_width,
+                   std::vector<PdfPathSegment>* out, std::vector<float>* offsets = nullptr);
 
 }  // namespace pagesieve

@@ -813,10 +813,10 @@ struct PageRun {
     std::vector<PdfPathSegment> fill_segs, stroke_segs;
     std::vector<float> offsets;
     const ClipCut f =
-        pending_rec.fill_on ? pagesieve::CutToClips(regions, m, pending_segs, true, &fill_segs) : ClipCut::kInside;
-    const ClipCut s = pending_rec.stroke_on
-                          ? pagesieve::CutToClips(regions, m, pending_segs, false, &stroke_segs, &offsets)
-                          : ClipCut::kInside;
+        pending_rec.fill_on ? pagesieve::CutToClips(regions, m, pending_segs, true, 0, &fill_segs) : ClipCut::kInside;
+    const ClipCut s = pending_rec.stroke_on ? pagesieve::CutToClips(regions, m, pending_segs, false,
+                                                                    pending_rec.line_width, &stroke_segs, &offsets)
+                                            : ClipCut::kInside;
     if (f == ClipCut::kInside && s == ClipCut::kInside) return false;
     auto send = [&](const std::vector<PdfPathSegment>& segs, bool fill) {
       if (segs.empty()) return;

@@ -332,3 +332,80 @@ TEST(PdfImportClip, AStrokedRectangleHalfInsideItsClipKeepsThatHalf) {
     EXPECT_LE(extra, importedInk / 50);
   }
 }
+
+// A plot's frame placed as a form, stroked 0.75 wide with its left and bottom sides 0.2 outside
+// the form's bounding box: their band reaches 0.175 into it, where MuPDF shows them, so they come
+// too. Inside the box the import draws what MuPDF draws, pixel for pixel (kept sides outside it
+// show whole, at most their width past the box); a frame 0.3 wide reaches no further than 0.15,
+// and those sides show in neither drawing.
+TEST(PdfImportClip, AFrameJustOutsideItsFormsBoxShowsWhereItsBandReachesIn) {
+  const struct {
+    const char* name;
+    double width;
+    double scale;  // the form's matrix, scaling it about its origin
+    bool outerSidesShow;
+  } cases[] = {
+      {"0.75 wide", 0.75, 1, true},
+      {"0.75 wide, form scaled 1.5", 0.75, 1.5, true},
+      {"0.3 wide", 0.3, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::printf("[form frame %s]\n", c.name);
+    lwtest::PdfBuilder b;
+    char form[160], matrix[80], frame[120];
+    std::snprintf(matrix, sizeof matrix, "/Matrix [%g 0 0 %g 0 0]", c.scale, c.scale);
+    std::snprintf(form, sizeof form, "/Type /XObject /Subtype /Form /BBox [0 0 200 100] %s", matrix);
+    std::snprintf(frame, sizeof frame, "0 0 0 RG %g w -0.2 -0.2 200.2 100.2 re S", c.width);
+    const int formObj = b.AddStream(form, std::string(frame));
+    const double w = 200 * c.scale + 60, h = 100 * c.scale + 60;  // the form at (30, 30)
+    char media[80];
+    std::snprintf(media, sizeof media, "[0 0 %g %g]", w, h);
+    const std::vector<uint8_t> pdf = b.FinishPages({"q 1 0 0 1 30 30 cm /Fm1 Do Q"},
+                                                   "<< /XObject << /Fm1 " + std::to_string(formObj) + " 0 R >> >>",
+                                                   {media});
+    const float zoom = 8;
+    Raster reference, imported;
+    DrawBothWays(pdf, (std::string("form-frame-") + c.name).c_str(), zoom, &reference, &imported);
+    ASSERT_EQ(imported.width, reference.width);
+    ASSERT_EQ(imported.height, reference.height);
+    // The box in pixels (y down); the box's edges fall on pixel edges.
+    const double x0 = 30 * zoom, x1 = (30 + 200 * c.scale) * zoom, y0 = (h - 30 - 100 * c.scale) * zoom,
+                 y1 = (h - 30) * zoom;
+    long inside = 0, off = 0, mupdfInk = 0, mupdfOuterInk = 0, importedOuterInk = 0, farOut = 0;
+    const double reach = c.width * c.scale * zoom + 1;  // the whole width past the box, and anti-aliasing
+    for (int y = 0; y < reference.height; ++y)
+      for (int x = 0; x < reference.width; ++x) {
+        const double cx = x + 0.5, cy = y + 0.5;
+        const bool in = cx > x0 && cx < x1 && cy > y0 && cy < y1;
+        // Along the left and bottom edges, away from the corners the other sides reach.
+        const bool outerSides =
+            (cx < x0 + 4 && cy > y0 + 10 && cy < y1 - 10) || (cy > y1 - 4 && cx > x0 + 10 && cx < x1 - 10);
+        if (in) {
+          ++inside;
+          int worst = 0;
+          for (int k = 0; k < 3; ++k) worst = std::max(worst, std::abs(reference.At(x, y)[k] - imported.At(x, y)[k]));
+          if (worst > 48) ++off;
+          if (Ink(reference, x, y)) {
+            ++mupdfInk;
+            if (outerSides) ++mupdfOuterInk;
+          }
+          if (Ink(imported, x, y) && outerSides) ++importedOuterInk;
+        } else {
+          EXPECT_FALSE(Ink(reference, x, y)) << x << "," << y;
+          const double dx = std::max({x0 - cx, cx - x1, 0.0}), dy = std::max({y0 - cy, cy - y1, 0.0});
+          if (Ink(imported, x, y) && std::hypot(dx, dy) > reach) ++farOut;
+        }
+      }
+    std::printf("  inside the box %ld pixels, %ld differ; MuPDF's ink %ld, along the outer sides %ld (imported %ld)\n",
+                inside, off, mupdfInk, mupdfOuterInk, importedOuterInk);
+    EXPECT_GT(mupdfInk, 2000);
+    EXPECT_LE(off, mupdfInk / 500) << "inside the box, the import draws what MuPDF draws";
+    if (c.outerSidesShow) {
+      EXPECT_GT(mupdfOuterInk, 2000);
+    } else {
+      EXPECT_EQ(mupdfOuterInk, 0);
+    }
+    EXPECT_EQ(farOut, 0) << "ink further from the box than the frame's width";
+  }
+}

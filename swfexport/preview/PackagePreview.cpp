@@ -3,6 +3,7 @@
 
 #include <httplib.h>
 
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -62,6 +63,32 @@ const char* PreviewContentType(const fs::path& file) {
   return it == types.end() ? "application/octet-stream" : it->second;
 }
 
+namespace {
+
+// The one address the server listens on.
+constexpr const char* kListenAddress = "127.0.0.1";
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// Whether a request's Host header names this server: its address or "localhost" (host names
+// have no case), then ":" and its own port; "[::1]" as well when it listens there. A web page
+// whose own name an attacker points at 127.0.0.1 (DNS rebinding) sends that name, and so cannot
+// read the folder, which lies among the user's own files.
+bool HostNamesServer(std::string_view host, std::string_view listenAddress, int port) {
+  const std::string suffix = ":" + std::to_string(port);
+  if (host.size() <= suffix.size() || host.substr(host.size() - suffix.size()) != suffix) return false;
+  const std::string_view name = host.substr(0, host.size() - suffix.size());
+  if (name == listenAddress || SameIgnoringCase(name, "localhost")) return true;
+  return listenAddress == "::1" && name == "[::1]";
+}
+
+}  // namespace
+
 struct CPackagePreviewServer::Impl {
   httplib::Server server;
   std::thread thread;
@@ -114,11 +141,19 @@ bool CPackagePreviewServer::Start(const fs::path& folder) {
   server.Put(".*", refuse);
   server.Delete(".*", refuse);
   server.Patch(".*", refuse);
-  m_impl->port = server.bind_to_any_port("127.0.0.1");
+  m_impl->port = server.bind_to_any_port(kListenAddress);
   if (m_impl->port <= 0) {
     m_impl = std::make_unique<Impl>();
     return false;
   }
+  // Before any route, whatever the method: a request must name this server in its one Host header.
+  server.set_pre_routing_handler([port = m_impl->port](const httplib::Request& req, httplib::Response& res) {
+    if (req.get_header_value_count("Host") == 1 && HostNamesServer(req.get_header_value("Host"), kListenAddress, port))
+      return httplib::Server::HandlerResponse::Unhandled;
+    res.status = 403;
+    res.set_content("Forbidden", "text/plain");
+    return httplib::Server::HandlerResponse::Handled;
+  });
   m_impl->thread = std::thread([&server] { server.listen_after_bind(); });
   // Stop() before the loop runs would find nothing to stop: wait until it does.
   for (int i = 0; i < 2000 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -139,7 +174,7 @@ int CPackagePreviewServer::Port() const { return m_impl->port; }
 const fs::path& CPackagePreviewServer::Folder() const { return m_impl->folder; }
 
 std::string CPackagePreviewServer::StartAddress() const {
-  return "http://127.0.0.1:" + std::to_string(m_impl->port) + "/index.html";
+  return std::string("http://") + kListenAddress + ":" + std::to_string(m_impl->port) + "/index.html";
 }
 
 namespace {

@@ -24,8 +24,8 @@ struct Reply {
   std::string headers, body;
 };
 
-// Sends the request line exactly as given (no client normalises it) and reads the whole answer.
-Reply RawRequest(const char* address, int port, const std::string& method, const std::string& target) {
+// Sends the request exactly as given (no client normalises it) and reads the whole answer.
+Reply RawRequestText(const char* address, int port, const std::string& request) {
   Reply reply;
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0) return reply;
@@ -38,7 +38,6 @@ Reply RawRequest(const char* address, int port, const std::string& method, const
     return reply;
   }
   reply.connected = true;
-  const std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
   if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
     close(fd);
     return reply;
@@ -53,6 +52,13 @@ Reply RawRequest(const char* address, int port, const std::string& method, const
   reply.headers = all.substr(0, split);
   reply.body = all.substr(split + 4);
   return reply;
+}
+
+// An HTTP/1.1 request naming the server as a browser does ("127.0.0.1:<port>").
+Reply RawRequest(const char* address, int port, const std::string& method, const std::string& target) {
+  return RawRequestText(address, port,
+                        method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                            "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
 }
 
 std::string HeaderValue(const Reply& r, const std::string& name) {
@@ -153,6 +159,67 @@ TEST(PackagePreview, ServesThePackageAndRefusesEveryWayOutOfIt) {
   server.Stop();
   EXPECT_FALSE(server.IsRunning());
   EXPECT_FALSE(RawRequest("127.0.0.1", server.Port(), "GET", "/").connected);
+}
+
+// Only a request naming the server in its one Host header (its address or localhost, with its own
+// port) is answered: a web page whose own name was pointed at 127.0.0.1 (DNS rebinding) sends that
+// name and gets 403, whatever it asks for, and so does a request without a Host header.
+TEST(PackagePreview, AnswersOnlyRequestsThatNameItInTheirHost) {
+  PackageFixture fx;
+  flip::CPackagePreviewServer server;
+  ASSERT_TRUE(server.Start(fx.book));
+  const std::string port = std::to_string(server.Port());
+  const std::string other = std::to_string(server.Port() == 65535 ? 65534 : server.Port() + 1);
+  const struct {
+    std::string what;
+    std::string request;  // up to the end of its headers but for "Connection: close"
+    int status;
+  } cases[] = {
+      {"its address", "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1:" + port, 200},
+      {"localhost", "GET /index.html HTTP/1.1\r\nHost: localhost:" + port, 200},
+      {"localhost in capitals", "GET /index.html HTTP/1.1\r\nHost: LocalHost:" + port, 200},
+      {"the header's name in small letters", "GET /index.html HTTP/1.1\r\nhost: 127.0.0.1:" + port, 200},
+      {"HEAD", "HEAD /index.html HTTP/1.1\r\nHost: localhost:" + port, 200},
+      {"HTTP/1.0 with its Host", "GET /index.html HTTP/1.0\r\nHost: 127.0.0.1:" + port, 200},
+      {"a rebound name", "GET /index.html HTTP/1.1\r\nHost: attacker.example:" + port, 403},
+      {"a rebound name without a port", "GET /index.html HTTP/1.1\r\nHost: attacker.example", 403},
+      {"a rebound name, HEAD", "HEAD /index.html HTTP/1.1\r\nHost: attacker.example:" + port, 403},
+      {"a rebound name, a missing file", "GET /missing.html HTTP/1.1\r\nHost: attacker.example:" + port, 403},
+      {"a rebound name, POST", "POST /index.html HTTP/1.1\r\nHost: attacker.example:" + port, 403},
+      {"its address without the port", "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1", 403},
+      {"localhost without the port", "GET /index.html HTTP/1.1\r\nHost: localhost", 403},
+      {"another port", "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1:" + other, 403},
+      {"a port with a leading zero", "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1:0" + port, 403},
+      {"::1, where it does not listen", "GET /index.html HTTP/1.1\r\nHost: [::1]:" + port, 403},
+      {"another loopback address", "GET /index.html HTTP/1.1\r\nHost: 127.0.0.2:" + port, 403},
+      {"its address as one number", "GET /index.html HTTP/1.1\r\nHost: 2130706433:" + port, 403},
+      {"a name beginning with its address",
+       "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1.attacker.example:" + port, 403},
+      {"a name after its address and port",
+       "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1:" + port + ".attacker.example", 403},
+      {"localhost with a final dot", "GET /index.html HTTP/1.1\r\nHost: localhost.:" + port, 403},
+      {"a user before the name", "GET /index.html HTTP/1.1\r\nHost: user@127.0.0.1:" + port, 403},
+      {"an empty Host", "GET /index.html HTTP/1.1\r\nHost: ", 403},
+      {"no Host", "GET /index.html HTTP/1.1", 403},
+      {"HTTP/1.0 without a Host", "GET /index.html HTTP/1.0", 403},
+      {"two Hosts, the first its own",
+       "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\nHost: attacker.example:" + port, 403},
+      {"two Hosts, the second its own",
+       "GET /index.html HTTP/1.1\r\nHost: attacker.example:" + port + "\r\nHost: 127.0.0.1:" + port, 403},
+      {"an absolute target naming it, a rebound Host",
+       "GET http://127.0.0.1:" + port + "/index.html HTTP/1.1\r\nHost: attacker.example:" + port, 403},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Reply r = RawRequestText("127.0.0.1", server.Port(), c.request + "\r\nConnection: close\r\n\r\n");
+    ASSERT_TRUE(r.connected);
+    EXPECT_EQ(r.status, c.status);
+    if (c.status == 200 && c.request.rfind("GET", 0) == 0) {
+      EXPECT_EQ(r.body, "<html>book</html>");
+    } else if (c.status != 200) {
+      EXPECT_EQ(r.body.find("book"), std::string::npos);
+    }
+  }
 }
 
 // One server a folder, reused while it runs; a folder that is not there is not served; all stop together.

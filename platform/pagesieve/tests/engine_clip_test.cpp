@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "RecordingParser.h"
 
@@ -200,18 +201,26 @@ TEST(PagesieveClip, CurvedAndConcaveClips) {
     ASSERT_EQ(rec.paths.size(), 1u);
     EXPECT_NEAR(Walk(rec.paths[0], [&](P q) { EXPECT_TRUE(in_disc(q)) << q.x << "," << q.y; }), 200, 0.5);
   }
-  {
-    SCOPED_TRACE("a circle of radius 60 round the disc's edge: curves cut, still curves");
-    RecordingParser rec = Parse(disc +
-                                "460 300 m 460 333.14 433.14 360 400 360 c 366.86 360 340 333.14 340 300 c "
+  for (const double width : {1.0, 8.0, 0.01}) {
+    SCOPED_TRACE("a circle of radius 60 round the disc's edge: curves cut, still curves; width " +
+                 std::to_string(width));
+    RecordingParser rec = Parse(disc + std::to_string(width) +
+                                " w 460 300 m 460 333.14 433.14 360 400 360 c 366.86 360 340 333.14 340 300 c "
                                 "340 266.86 366.86 240 400 240 c 433.14 240 460 266.86 460 300 c h S");
     ASSERT_EQ(rec.paths.size(), 1u);
     bool curves = false;
     for (const PdfPathSegment& s : rec.paths[0].segs) curves = curves || s.op == kPdfCurveTo;
     EXPECT_TRUE(curves);
-    // The arc of the small circle inside the big one: from -x to +x where they cross, 2 * 60 * acos(0.3).
-    EXPECT_NEAR(Walk(rec.paths[0], [&](P q) { EXPECT_TRUE(in_disc(q)) << q.x << "," << q.y; }),
-                2 * 60 * std::acos(0.3), 1.0);
+    // The arc of the small circle whose band (the inner half of it, 60 - width / 2 from its centre)
+    // reaches into the big one: from -x to +x where that inner edge crosses the disc's,
+    // 2 * 60 * acos((60 - width / 2) / 200); with a hair width, where the circles cross.
+    const double inner = 60 - width / 2;
+    auto band_in_disc = [&](P q) {
+      const double r = std::hypot(q.x - 400, q.y - 300);
+      return in_disc(q) || in_disc(P{400 + (q.x - 400) * inner / r, 300 + (q.y - 300) * inner / r});
+    };
+    EXPECT_NEAR(Walk(rec.paths[0], [&](P q) { EXPECT_TRUE(band_in_disc(q)) << q.x << "," << q.y; }),
+                2 * 60 * std::acos(inner / 200), 0.3);
   }
   {
     SCOPED_TRACE("a square filled over the disc: a quarter of it");
@@ -324,4 +333,91 @@ TEST(PagesieveClip, FrameAlongTheClipsEdgesKeepsItsSidesInside) {
       // The top and left sides, 80.11 + 150.23 long in the frame's space.
       EXPECT_NEAR(Walk(rec.paths[0], [](P) {}), (150.23 + 80.11) * std::fabs(s.a), 0.01);
     }
+}
+
+// A stroke counts as inside where its band (half its width to either side of its centre line, in
+// the space it is drawn in) reaches into the clip: a frame drawn by a plotting program a little
+// outside its form's bounding box keeps those sides, as MuPDF shows the part of them inside; a
+// line leaving the clip at a slant goes on until its band no longer reaches in; what lies further
+// out is cut as before.
+TEST(PagesieveClip, StrokesCountAsInsideWhereTheirBandReachesIn) {
+  const std::string rect_clip = "0 0 200 100 re W n ";
+  const std::string l_clip = "0 0 m 200 0 l 200 50 l 100 50 l 100 100 l 0 100 l h W n ";
+  const struct {
+    const char* what;
+    std::string content;  // drawn inside the clip (or the form's, below)
+    int records;
+    double length;  // of what is left, in record space
+  } cases[] = {
+      // The frame's left and bottom sides run 0.2 outside the clip, its right and top sides on it:
+      // each side is kept along the clip's edge (the ends that run past a corner, whose band
+      // stands across the edge there, are cut).
+      {"frame 0.75 wide, two sides 0.2 outside", rect_clip + "0.75 w -0.2 -0.2 200.2 100.2 re S", 1, 2 * (200 + 100)},
+      {"frame 0.3 wide: those sides reach no further than 0.15", rect_clip + "0.3 w -0.2 -0.2 200.2 100.2 re S", 1,
+       200 + 100},
+      {"frame 0.75 wide in a form scaled 2 by 0.5", "FORM", 1, 2 * (2 * 200 + 0.5 * 100)},
+      // In a space squeezed to a quarter across the line, a 1-wide band reaches 0.125 across.
+      {"line squeezed, 0.1 outside", rect_clip + "1 0 0 0.25 0 0 cm 1 w 20 400.4 m 180 400.4 l S", 1, 160},
+      {"line squeezed, 0.3 outside", rect_clip + "1 0 0 0.25 0 0 cm 1 w 20 401.2 m 180 401.2 l S", 0, 0},
+      // Leaving at right angles: cut at the edge; at 45 degrees, 2 wide: its band still reaches
+      // in until its centre is 1 / sqrt(2) past the edge.
+      {"line leaving at right angles", rect_clip + "2 w 150 50 m 250 50 l S", 1, 50},
+      {"line leaving at 45 degrees", rect_clip + "2 w 150 10 m 250 110 l S", 1,
+       (50 + 1 / std::sqrt(2.0)) * std::sqrt(2.0)},
+      {"line 2 wide, 1.2 outside", rect_clip + "2 w 20 101.2 m 180 101.2 l S", 0, 0},
+      {"line 2 wide, 0.8 outside", rect_clip + "2 w 20 100.8 m 180 100.8 l S", 1, 160},
+      // An L-shaped clip (not convex): lines along its inner edges, just outside them.
+      {"L: along the notch's floor, 0.2 above", l_clip + "0.75 w 120 50.2 m 190 50.2 l S", 1, 70},
+      {"L: along the notch's wall, 0.2 right of it, 0.3 wide", l_clip + "0.3 w 100.2 60 m 100.2 90 l S", 0, 0},
+      {"L: across the notch, 0.75 wide", l_clip + "0.75 w 50 50.2 m 190 50.2 l S", 1, 140},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingParser rec;
+    if (c.content == "FORM") {
+      // The frame of a plot placed as a form: its bounding box clips it.
+      lwtest::PdfBuilder b;
+      const int form = b.AddStream("/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Matrix [2 0 0 0.5 50 300]",
+                                   std::string("0.75 w -0.2 -0.2 200.2 100.2 re S"));
+      rec = ParsePage(b.FinishPages({"/Fm1 Do"}, "<< /XObject << /Fm1 " + std::to_string(form) + " 0 R >> >>"));
+    } else {
+      rec = Parse(c.content);
+    }
+    EXPECT_EQ(static_cast<int>(rec.paths.size()), c.records);
+    if (static_cast<int>(rec.paths.size()) != c.records || c.records == 0) continue;
+    EXPECT_NEAR(Walk(rec.paths[0], [](P) {}), c.length, 1e-3 * c.length);
+  }
+}
+
+// Judging the pieces of a line under a clip that is not convex costs each piece a look at every
+// edge: a line across a comb of 5,000 teeth would come in tens of thousands of pieces, so it is cut
+// to the comb's bounds instead; a line across a comb of 20 teeth is cut between them.
+TEST(PagesieveClip, LinesUnderAClipOfVeryManyTeethAreCutToItsBounds) {
+  for (const int teeth : {20, 5000}) {
+    SCOPED_TRACE(teeth);
+    // Teeth from y = 100 up to 400 over x = 10 .. 590, on a back from y = 50.
+    std::string clip;
+    char point[64];
+    for (int i = 0; i < teeth; ++i) {
+      const double x = 10 + i * 580.0 / teeth;
+      std::snprintf(point, sizeof point, "%.4f 100 %s %.4f 400 l ", x, i == 0 ? "m" : "l", x + 290.0 / teeth);
+      clip += point;
+    }
+    clip += "590 50 l 10 50 l h W n ";
+    RecordingParser rec = Parse(clip + "0.75 w 0 300 m 612 300 l S");
+    ASSERT_EQ(rec.paths.size(), 1u);
+    int pieces = 0;
+    for (const PdfPathSegment& s : rec.paths[0].segs) pieces += s.op == kPdfMoveTo;
+    const double length = Walk(rec.paths[0], [](P q) { EXPECT_TRUE(InRect(q, 10, 50, 590, 400, 0.4)); });
+    if (teeth == 20) {
+      // One across each tooth, a third of its 29 wide foot at that height (and on as far as its
+      // band reaches into the tooth).
+      EXPECT_EQ(pieces, 20);
+      EXPECT_GT(length, 20 * 29 / 3.0);
+      EXPECT_LT(length, 20 * (29 / 3.0 + 1));
+    } else {
+      EXPECT_EQ(pieces, 1);
+      EXPECT_NEAR(length, 580, 0.01);
+    }
+  }
 }

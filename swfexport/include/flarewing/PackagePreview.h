@@ -21,7 +21,9 @@ std::optional<std::filesystem::path> ResolvePreviewFile(const std::filesystem::p
 const char* PreviewContentType(const std::filesystem::path& file);
 
 // Serves one folder on 127.0.0.1 at a free port, from a thread of its own, until Stop or
-// destruction. GET and HEAD only; no folder is ever listed.
+// destruction. GET and HEAD only; no folder is ever listed. A request is answered only when its
+// one Host header is "127.0.0.1:<port>" or "localhost:<port>" (the server's own port), else with
+// 403, so that no web page reaches the folder by pointing a name of its own at 127.0.0.1.
 class CPackagePreviewServer {
  public:
   CPackagePreviewServer();

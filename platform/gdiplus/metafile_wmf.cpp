@@ -498,15 +498,14 @@ void Player::CreatePatternBrush(const Record& r, bool dib) {
   std::vector<uint8_t> converted;
   if (dib) {
     if (!r.Has(4)) return;
-    const uint32_t style = r.U(0), usage = r.U(1);
-    if (style == gdi::BS_PATTERN) {  // a device-dependent bitmap follows
-      if (!r.Has(4 + 10)) return;
+    // A DIB (of RGB colours for BS_PATTERN); some writers put an old device bitmap there.
+    const uint32_t style = r.U(0), usage = style == gdi::BS_PATTERN || r.U(1) > 1 ? 0 : r.U(1);
+    if (!DibAt(r.p + 4, r.n - 4, usage, ref)) {
+      if (style != gdi::BS_PATTERN || !r.Has(4 + 10)) return;
       const uint8_t* b = r.p + 4;
       if (!Bitmap16AsDib(S16(b + 2), S16(b + 4), U16(b + 6), b[8], b[9], b + 10, r.n - 14, converted) ||
           !DibAt(converted.data(), converted.size(), 0, ref))
         return;
-    } else if (!DibAt(r.p + 4, r.n - 4, usage > 1 ? 0 : usage, ref)) {
-      return;
     }
   } else {
     // The bitmap's header, 18 bytes the recording device used, then the bits.
@@ -741,23 +740,24 @@ void Player::Play(const Record& r) {
         ++unsavedSaves_;
       break;
     case kRestoreDc:
+      // As the canvas restores: -n goes back n states, n to the n-th saved; the saves it ignored
+      // are undone first.
       if (r.Has(2)) {
         const int n = r.I(0);
         canvas_.RestoreDC(n);
-        if (n < 0 && size_t(-n) <= saved_.size() + unsavedSaves_) {
-          for (int k = 0; k < -n; ++k) {
-            if (unsavedSaves_) {
-              --unsavedSaves_;
-            } else {
-              state_ = saved_.back();
-              saved_.pop_back();
-            }
-          }
-        } else if (n > 0 && size_t(n) <= saved_.size()) {
-          state_ = saved_[size_t(n) - 1];
-          saved_.resize(size_t(n) - 1);
-          unsavedSaves_ = 0;
-        }
+        const uint64_t depth = saved_.size() + unsavedSaves_;
+        uint64_t target = 0;
+        if (n < 0 && uint64_t(-int64_t(n)) <= depth)
+          target = depth - uint64_t(-int64_t(n));
+        else if (n > 0 && uint64_t(n) <= depth)
+          target = uint64_t(n) - 1;
+        else
+          break;
+        uint64_t level = depth;
+        for (; level > target && unsavedSaves_ > 0; --level) --unsavedSaves_;
+        if (level == target) break;
+        state_ = saved_[size_t(target)];
+        saved_.resize(size_t(target));
       }
       break;
 

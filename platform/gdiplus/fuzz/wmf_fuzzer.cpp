@@ -1,6 +1,7 @@
 // Arbitrary bytes through the WMF record player directly (not only the files whose headers the
 // codec recognises), with tighter limits than a decode so that a run covers many inputs; a
-// picture it makes is looked at once.
+// picture it makes is looked at once. The seeds (seeds/gdiplus_wmf_fuzzer) are written by the
+// player's tests: see the README there.
 #include <cstdint>
 
 #include "../metafile_canvas.h"
@@ -9,6 +10,9 @@ using namespace Gdiplus;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 22)) return 0;
+  // Large pictures are drawn by the same code as small ones, only slower: left to the tests.
+  UINT w = 0, h = 0;
+  if (lwimg::PeekWmfSize(data, size, &w, &h) && uint64_t(w) * h > (uint64_t(1) << 22)) return 0;
   lwmeta::Limits limits;
   limits.time = std::chrono::milliseconds(2000);
   limits.memoryBytes = uint64_t(256) << 20;

@@ -52,6 +52,7 @@ Bytes ShapesPicture() {
   w.Select(0).ArcLike(kArc, 160, 60, 196, 96, 196, 78, 160, 78);  // the upper half outlined
   w.Font(-20, 0, "Liberation Sans", 700).Select(6).TextColor(kBlack).BkMode(1);
   w.TextOut(10, 100, "Hello");
+  w.BkColor(kYellow).ExtTextOut(12, 132, 0x2, {10, 130, 60, 155}, "ab", {8, 8});  // ETO_OPAQUE
   // A 4 x 4 bitmap, cyan on the left and orange on the right, stretched to 40 x 40.
   w.StretchDib(120, 110, 40, 40, 4, 4, lwtest::MakeDib24(4, 4, [](int x, int) { return x < 2 ? 0x00FFFFu : 0xFF8000u; }));
   return w.Finish(96, 0, 0, 200, 160);
@@ -92,6 +93,8 @@ TEST(WmfPlayer, ShapesAreFilledWithTheirBrushAndOutlinedWithTheirPen) {
       {"inside the arc: not filled", 178, 72, white},
       {"bitmap's left half", 125, 130, 0xFF00FFFF},
       {"bitmap's right half", 155, 130, 0xFFFF8000},
+      {"opaque text's rectangle", 57, 152, Argb(kYellow)},
+      {"left of the opaque rectangle", 8, 140, white},
       {"background", 100, 150, white},
   };
   for (const auto& p : probes) EXPECT_EQ(PixelOf(*bmp, p.x, p.y), p.expected) << p.what;
@@ -121,6 +124,28 @@ TEST(WmfPlayer, EachKindOfRecordPlays) {
       out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     }
   }
+}
+
+// Text is read in its font's character set: the same bytes in a Shift-JIS font and in an ANSI
+// font are different characters.
+TEST(WmfPlayer, TextIsReadInItsFontsCharacterSet) {
+  auto picture = [](uint8_t charset) {
+    WmfWriter w;
+    w.WindowExt(120, 40).Font(-24, charset, "WenQuanYi Zen Hei").Select(0).TextOut(4, 4, "\x93\xfa\x96\x7b");
+    return Decode(w.Finish(96, 0, 0, 120, 40));
+  };
+  auto japanese = picture(128), ansi = picture(0);
+  ASSERT_EQ(japanese->GetLastStatus(), Ok);
+  ASSERT_EQ(ansi->GetLastStatus(), Ok);
+  int inkJapanese = 0, inkAnsi = 0, differ = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 120; ++x) {
+      const ARGB a = PixelOf(*japanese, x, y), b = PixelOf(*ansi, x, y);
+      inkJapanese += a != 0xFFFFFFFFu, inkAnsi += b != 0xFFFFFFFFu, differ += a != b;
+    }
+  EXPECT_GT(inkJapanese, 40);
+  EXPECT_GT(inkAnsi, 10);
+  EXPECT_GT(differ, 40);
 }
 
 // Objects take the lowest free slot; selecting an empty or unknown slot changes nothing.

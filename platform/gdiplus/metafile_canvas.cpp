@@ -1,23 +1,18 @@
-// The canvas that the WMF and EMF record players draw through: a GDI device
-// context's state (see metafile_canvas.h) over a cairo image surface of the
-// picture's size.
+// The canvas that the WMF and EMF record players draw through: a GDI device context's state (see metafile_canvas.h)
+// over a cairo image surface of the picture's size.
 //
-// Conventions. Shapes are built as paths in the picture's pixels ("device
-// space") from the logical coordinates through the world, page and device
-// transforms, and drawn without antialiasing as GDI draws: fills cover the
-// pixels whose centres lie inside, lines are centred on pixel centres (device
-// coordinate x is the centre of pixel x, so strokes go half a pixel over).
-// Geometric pens are stroked with cairo's matrix set to the logical-to-device
-// transform, so a pen keeps its shape under anisotropic and rotated mappings.
-// Text is drawn from the glyph outlines of our font layer, antialiased.
+// Conventions. Shapes are built as paths in the picture's pixels ("device space") from the logical coordinates through
+// the world, page and device transforms, and drawn without antialiasing as GDI draws: fills cover the pixels whose
+// centres lie inside, lines are centred on pixel centres (device coordinate x is the centre of pixel x, so strokes go
+// half a pixel over). Geometric pens are stroked with cairo's matrix set to the logical-to-device transform, so a pen
+// keeps its shape under anisotropic and rotated mappings. Text is drawn from the glyph outlines of our font layer,
+// antialiased.
 //
-// Bounds: device coordinates are held within +-4,000,000 (cairo's fixed point
-// overflows near 2^23); a shape with a coordinate that is not a number is
-// skipped; pen widths are held to twice the picture's diagonal and font heights
-// to four times; dash patterns too fine for their line are drawn solid; saved
-// states stop at 256; the work of filling (edges times rows) is counted; the
-// memory of masks, decoded bitmaps, patterns and glyph outlines is counted
-// before it is taken.
+// Bounds: device coordinates are held within +-4,000,000 (cairo's fixed point overflows near 2^23); a shape with a
+// coordinate that is not a number is skipped; pen widths are held to twice the picture's diagonal and font heights to
+// four times; dash patterns too fine for their line are drawn solid; saved states stop at 256; the work of filling
+// (edges times rows) is counted; the memory of masks, decoded bitmaps, patterns and glyph outlines is counted before it
+// is taken.
 #include "metafile_canvas.h"
 
 #include <fontfiles.h>
@@ -45,7 +40,8 @@ constexpr double kMaxCoord = 4.0e6;       // device coordinates cairo can still 
 constexpr size_t kMaxSaved = 256;         // saved states
 constexpr double kMaxDashes = 100000;     // dashes along one line before it is drawn solid
 constexpr size_t kMaxTextUnits = 100000;  // text units drawn by one call
-constexpr double kMaxScanWork = 4.0e9;    // edge-rows that fills and strokes may cost in all
+constexpr double kMaxScanWork = 6.0e8;    // edge-rows that drawing may cost in all
+constexpr double kNsPerScan = 10;         // about what cairo takes for one edge-row
 constexpr uint64_t kClockEvery = 256;     // records between looks at the clock
 constexpr uint64_t kWorkEvery = 4096;     // units of work between looks at the clock
 
@@ -101,17 +97,17 @@ struct DevPath {
       ops.pop_back();
     open = false;
   }
-  void Append(const DevPath &o) {
+  void Append(const DevPath& o) {
     if (o.bad) bad = true;
-    for (const PathOp &op : o.ops) ops.push_back(op);
+    for (const PathOp& op : o.ops) ops.push_back(op);
     open = o.open;
   }
   bool Empty() const { return ops.empty(); }
 };
 
-void Emit(cairo_t *cr, const DevPath &path, double off) {
+void Emit(cairo_t* cr, const DevPath& path, double off) {
   cairo_new_path(cr);
-  for (const PathOp &op : path.ops) {
+  for (const PathOp& op : path.ops) {
     switch (op.kind) {
       case PathOp::Move: cairo_move_to(cr, op.p[0].x + off, op.p[0].y + off); break;
       case PathOp::Line: cairo_line_to(cr, op.p[0].x + off, op.p[0].y + off); break;
@@ -124,9 +120,9 @@ void Emit(cairo_t *cr, const DevPath &path, double off) {
   }
 }
 
-RectD Bounds(const DevPath &path) {
+RectD Bounds(const DevPath& path) {
   RectD r{1e300, 1e300, -1e300, -1e300};
-  for (const PathOp &op : path.ops) {
+  for (const PathOp& op : path.ops) {
     const int n = op.kind == PathOp::Curve ? 3 : op.kind == PathOp::Close ? 0 : 1;
     for (int i = 0; i < n; ++i) {
       r.left = std::min(r.left, op.p[i].x);
@@ -138,9 +134,8 @@ RectD Bounds(const DevPath &path) {
   return r;
 }
 
-// Length of the path's control polygon and the rows its edges cross within [0,
-// height].
-void Measure(const DevPath &path, double height, double *length, double *rows) {
+// Length of the path's control polygon and the rows its edges cross within [0, height].
+void Measure(const DevPath& path, double height, double* length, double* rows) {
   double len = 0, scan = 0;
   PointD last{}, start{};
   auto seg = [&](PointD a, PointD b) {
@@ -148,7 +143,7 @@ void Measure(const DevPath &path, double height, double *length, double *rows) {
     const double y0 = std::clamp(std::min(a.y, b.y), 0.0, height), y1 = std::clamp(std::max(a.y, b.y), 0.0, height);
     scan += y1 - y0 + 1;
   };
-  for (const PathOp &op : path.ops) {
+  for (const PathOp& op : path.ops) {
     switch (op.kind) {
       case PathOp::Move: last = start = op.p[0]; break;
       case PathOp::Line:
@@ -172,16 +167,16 @@ void Measure(const DevPath &path, double height, double *length, double *rows) {
 }
 
 using RegionPtr = std::shared_ptr<cairo_region_t>;
-RegionPtr WrapRegion(cairo_region_t *r) { return RegionPtr(r, cairo_region_destroy); }
-RegionPtr CopyRegion(const cairo_region_t *r) { return WrapRegion(cairo_region_copy(r)); }
+RegionPtr WrapRegion(cairo_region_t* r) { return RegionPtr(r, cairo_region_destroy); }
+RegionPtr CopyRegion(const cairo_region_t* r) { return WrapRegion(cairo_region_copy(r)); }
 
 struct ClipPath {
   DevPath path;
   cairo_fill_rule_t rule = CAIRO_FILL_RULE_EVEN_ODD;
 };
 
-// A clip: everything (`any` false), or the intersection of a set of device
-// rectangles, paths and a coverage mask of the picture.
+// A clip: everything (`any` false), or the intersection of a set of device rectangles, paths and a coverage mask of the
+// picture.
 struct Clip {
   bool any = false;
   RegionPtr region;  // null: not limited by rectangles
@@ -210,7 +205,7 @@ struct State {
   Clip meta, clip;
 };
 
-inline void SourceColor(cairo_t *cr, uint32_t colorref) {
+inline void SourceColor(cairo_t* cr, uint32_t colorref) {
   cairo_set_source_rgb(cr, (colorref & 0xFF) / 255.0, ((colorref >> 8) & 0xFF) / 255.0,
                        ((colorref >> 16) & 0xFF) / 255.0);
 }
@@ -244,11 +239,10 @@ struct Linear {
 
 }  // namespace
 
-// --- The implementation
-// ------------------------------------------------------------------------
+// --- The implementation ------------------------------------------------------------------------
 
 struct Canvas::Impl {
-  Refusal *refusal;
+  Refusal* refusal;
   Limits limits;
   int width = 0, height = 0;
   Clock::time_point deadline;
@@ -260,8 +254,8 @@ struct Canvas::Impl {
 
   std::vector<uint8_t> rows;
   int stride = 0;
-  cairo_surface_t *surface = nullptr;
-  cairo_t *cr = nullptr;
+  cairo_surface_t* surface = nullptr;
+  cairo_t* cr = nullptr;
   bool clipDirty = true;
 
   double dpiX = 96, dpiY = 96;
@@ -273,14 +267,13 @@ struct Canvas::Impl {
 
   DevPath bracket;
   bool inPath = false;
-  bool widened = false;  // WidenPath: the path stands for its stroke with the
-                         // pen of that time
+  bool widened = false;  // WidenPath: the path stands for its stroke with the pen of that time
   LogPen widenPen;
   cairo_matrix_t widenMatrix;
 
   // Patterns made into cairo surfaces, by the pixels they came from.
-  std::map<const Image::LwPixels *, std::pair<std::shared_ptr<const Image::LwPixels>, cairo_surface_t *>> patterns;
-  cairo_surface_t *hatches[6] = {};
+  std::map<const Image::LwPixels*, std::pair<std::shared_ptr<const Image::LwPixels>, cairo_surface_t*>> patterns;
+  cairo_surface_t* hatches[6] = {};
 
   // Fonts.
   struct Glyph {
@@ -296,7 +289,7 @@ struct Canvas::Impl {
   };
   std::map<std::string, std::unique_ptr<Face>> faces;
 
-  Impl(Refusal *r, const Limits &l) : refusal(r), limits(l) {
+  Impl(Refusal* r, const Limits& l) : refusal(r), limits(l) {
     deadline = Clock::now() + l.time;
     cairo_matrix_init_identity(&m);
     cairo_matrix_init_identity(&widenMatrix);
@@ -304,11 +297,11 @@ struct Canvas::Impl {
   ~Impl() {
     {
       LwFreeTypeLock lock;
-      for (auto &[k, f] : faces)
+      for (auto& [k, f] : faces)
         if (f->face) FT_Done_Face(f->face);
     }
-    for (auto &[k, v] : patterns) cairo_surface_destroy(v.second);
-    for (cairo_surface_t *h : hatches)
+    for (auto& [k, v] : patterns) cairo_surface_destroy(v.second);
+    for (cairo_surface_t* h : hatches)
       if (h) cairo_surface_destroy(h);
     saved.clear();
     st = State();
@@ -316,8 +309,7 @@ struct Canvas::Impl {
     if (surface) cairo_surface_destroy(surface);
   }
 
-  // --- Budget
-  // -------------------------------------------------------------------------------
+  // --- Budget -------------------------------------------------------------------------------
   void Refuse(Refusal why) {
     if (*refusal == Refusal::None) *refusal = why;
   }
@@ -343,17 +335,22 @@ struct Canvas::Impl {
     return true;
   }
   void Release(uint64_t bytes) { used -= std::min(used, bytes); }
+  // Counts the work of a drawing before cairo does it: refused when the total is past the budget, or when a large
+  // drawing would run past the deadline.
   bool ScanWork(double rows) {
     scanWork += rows;
-    if (scanWork > kMaxScanWork) {
+    if (!(scanWork <= kMaxScanWork)) {
       Refuse(Refusal::TooComplex);
       return false;
     }
-    return true;
+    if (rows > 1e6 && Clock::now() + std::chrono::nanoseconds(int64_t(rows * kNsPerScan)) > deadline) {
+      Refuse(Refusal::TooComplex);
+      return false;
+    }
+    return Live();
   }
 
-  // --- Transforms
-  // ----------------------------------------------------------------------------
+  // --- Transforms ----------------------------------------------------------------------------
   void UpdateMatrix() {
     double sx = st.vex / st.wex, sy = st.vey / st.wey;
     if (st.mapMode == gdi::MM_ISOTROPIC) {
@@ -388,13 +385,13 @@ struct Canvas::Impl {
     st.vey = -dpiY;
   }
 
-  // --- Clip
-  // ----------------------------------------------------------------------------------
-  void AddClip(const Clip &c) {
+  // --- Clip ----------------------------------------------------------------------------------
+  void AddClip(const Clip& c) {
     if (!c.any) return;
     if (c.region) {
       cairo_new_path(cr);
       const int n = cairo_region_num_rectangles(c.region.get());
+      if (!ScanWork(16.0 * n)) return;
       for (int i = 0; i < n; ++i) {
         cairo_rectangle_int_t r;
         cairo_region_get_rectangle(c.region.get(), i, &r);
@@ -403,7 +400,7 @@ struct Canvas::Impl {
       cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
       cairo_clip(cr);
     }
-    for (const auto &p : c.paths) {
+    for (const auto& p : c.paths) {
       Emit(cr, p->path, 0);
       cairo_set_fill_rule(cr, p->rule);
       cairo_clip(cr);
@@ -422,26 +419,26 @@ struct Canvas::Impl {
   std::shared_ptr<cairo_surface_t> NewMask() {
     const int mstride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
     const uint64_t bytes = uint64_t(mstride) * uint64_t(height);
-    if (!Reserve(bytes)) return nullptr;
-    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    if (!ScanWork(double(bytes) / 2) || !Reserve(bytes)) return nullptr;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
       cairo_surface_destroy(s);
       Release(bytes);
       Refuse(Refusal::TooComplex);
       return nullptr;
     }
-    return std::shared_ptr<cairo_surface_t>(s, [this, bytes](cairo_surface_t *p) {
+    return std::shared_ptr<cairo_surface_t>(s, [this, bytes](cairo_surface_t* p) {
       cairo_surface_destroy(p);
       Release(bytes);
     });
   }
   // The clip as a coverage mask of the picture.
-  std::shared_ptr<cairo_surface_t> Rasterize(const Clip &c) {
+  std::shared_ptr<cairo_surface_t> Rasterize(const Clip& c) {
     auto mask = NewMask();
     if (!mask) return nullptr;
-    cairo_t *mc = cairo_create(mask.get());
+    cairo_t* mc = cairo_create(mask.get());
     cairo_set_antialias(mc, CAIRO_ANTIALIAS_NONE);
-    cairo_t *keep = cr;
+    cairo_t* keep = cr;
     cr = mc;
     Clip rest = c;
     rest.mask = nullptr;
@@ -457,11 +454,10 @@ struct Canvas::Impl {
     cairo_surface_flush(mask.get());
     return mask;
   }
-  // Combines a shape (drawn by `draw` as coverage into a cairo context) with
-  // clip `c`. `region` is the shape as device rectangles when it is one, `path`
-  // when it is a fill.
-  void Combine(Clip &c, int mode, const cairo_region_t *region, const std::shared_ptr<const ClipPath> &path,
-               const std::function<void(cairo_t *)> &draw) {
+  // Combines a shape (drawn by `draw` as coverage into a cairo context) with clip `c`. `region` is the shape as device
+  // rectangles when it is one, `path` when it is a fill.
+  void Combine(Clip& c, int mode, const cairo_region_t* region, const std::shared_ptr<const ClipPath>& path,
+               const std::function<void(cairo_t*)>& draw) {
     clipDirty = true;
     auto fromShape = [&]() {
       Clip n;
@@ -473,7 +469,7 @@ struct Canvas::Impl {
       } else {
         n.mask = NewMask();
         if (!n.mask) return Clip();
-        cairo_t *mc = cairo_create(n.mask.get());
+        cairo_t* mc = cairo_create(n.mask.get());
         draw(mc);
         cairo_destroy(mc);
         cairo_surface_flush(n.mask.get());
@@ -530,7 +526,7 @@ struct Canvas::Impl {
     // Anything else through a coverage mask.
     auto mask = Rasterize(c);
     if (!mask) return;
-    cairo_t *mc = cairo_create(mask.get());
+    cairo_t* mc = cairo_create(mask.get());
     cairo_set_antialias(mc, CAIRO_ANTIALIAS_NONE);
     cairo_operator_t op = CAIRO_OPERATOR_OVER;
     if (mode == gdi::RGN_XOR)
@@ -540,8 +536,7 @@ struct Canvas::Impl {
     else if (mode == gdi::RGN_AND)
       op = CAIRO_OPERATOR_DEST_IN;
     if (op == CAIRO_OPERATOR_DEST_IN) {
-      // Keep the mask where the shape is: draw the shape into a group, then
-      // combine.
+      // Keep the mask where the shape is: draw the shape into a group, then combine.
       cairo_push_group_with_content(mc, CAIRO_CONTENT_ALPHA);
       draw(mc);
       cairo_pop_group_to_source(mc);
@@ -558,12 +553,12 @@ struct Canvas::Impl {
     c.mask = mask;
   }
   // A device-space fill as a clip shape.
-  void CombinePath(Clip &c, int mode, const DevPath &p, cairo_fill_rule_t rule) {
+  void CombinePath(Clip& c, int mode, const DevPath& p, cairo_fill_rule_t rule) {
     auto cp = std::make_shared<ClipPath>();
     cp->path = p;
     cp->rule = rule;
     std::shared_ptr<const ClipPath> shared = cp;
-    Combine(c, mode, nullptr, shared, [&](cairo_t *mc) {
+    Combine(c, mode, nullptr, shared, [&](cairo_t* mc) {
       cairo_set_antialias(mc, CAIRO_ANTIALIAS_NONE);
       Emit(mc, p, 0);
       cairo_set_fill_rule(mc, rule);
@@ -571,17 +566,17 @@ struct Canvas::Impl {
       cairo_fill(mc);
     });
   }
-  void CombineRects(Clip &c, int mode, const std::vector<cairo_rectangle_int_t> &rects) {
+  void CombineRects(Clip& c, int mode, const std::vector<cairo_rectangle_int_t>& rects) {
     RegionPtr r = WrapRegion(cairo_region_create_rectangles(rects.data(), int(rects.size())));
-    Combine(c, mode, r.get(), nullptr, [&](cairo_t *mc) {
+    Combine(c, mode, r.get(), nullptr, [&](cairo_t* mc) {
       cairo_new_path(mc);
-      for (const auto &q : rects) cairo_rectangle(mc, q.x, q.y, q.width, q.height);
+      for (const auto& q : rects) cairo_rectangle(mc, q.x, q.y, q.width, q.height);
       cairo_set_fill_rule(mc, CAIRO_FILL_RULE_WINDING);
       cairo_set_source_rgba(mc, 0, 0, 0, 1);
       cairo_fill(mc);
     });
   }
-  Clip Intersect(const Clip &a, const Clip &b) {
+  Clip Intersect(const Clip& a, const Clip& b) {
     if (!a.any) return b;
     if (!b.any) return a;
     Clip c = a;
@@ -594,12 +589,12 @@ struct Canvas::Impl {
         c.region = b.region;
       }
     }
-    for (const auto &p : b.paths) c.paths.push_back(p);
+    for (const auto& p : b.paths) c.paths.push_back(p);
     if (b.mask) {
       if (c.mask) {
         auto mask = NewMask();
         if (!mask) return a;
-        cairo_t *mc = cairo_create(mask.get());
+        cairo_t* mc = cairo_create(mask.get());
         cairo_set_operator(mc, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_surface(mc, a.mask.get(), 0, 0);
         cairo_paint(mc);
@@ -616,14 +611,14 @@ struct Canvas::Impl {
     return c;
   }
 
-  // --- Drawing with the clip
-  // ------------------------------------------------------------------ Runs
-  // `draw` with the clip in force. `ext` bounds what it draws (device), so that
-  // a drawing through a mask works on that part of the picture only.
-  void Paint(RectD ext, const std::function<void(cairo_t *)> &draw) {
+  // --- Drawing with the clip ------------------------------------------------------------------
+
+  // Runs `draw` with the clip in force. `ext` bounds what it draws (device), so that a drawing through a mask works on that
+  // part of the picture only.
+  void Paint(RectD ext, const std::function<void(cairo_t*)>& draw) {
     if (!Live()) return;
     ApplyClip();
-    std::vector<cairo_surface_t *> masks;
+    std::vector<cairo_surface_t*> masks;
     if (st.meta.any && st.meta.mask) masks.push_back(st.meta.mask.get());
     if (st.clip.any && st.clip.mask) masks.push_back(st.clip.mask.get());
     cairo_save(cr);
@@ -638,7 +633,7 @@ struct Canvas::Impl {
         return;
       }
       temp = uint64_t((x1 - x0) * (y1 - y0)) * 4 * masks.size();
-      if (!Reserve(temp)) {
+      if (!ScanWork(double(temp) / 8) || !Reserve(temp)) {
         cairo_restore(cr);
         return;
       }
@@ -657,9 +652,8 @@ struct Canvas::Impl {
     Release(temp);
   }
 
-  // Sets the source for drawing `colorref` under the ROP2 mode; false when
-  // nothing is drawn.
-  bool RopColor(cairo_t *c, uint32_t colorref) {
+  // Sets the source for drawing `colorref` under the ROP2 mode; false when nothing is drawn.
+  bool RopColor(cairo_t* c, uint32_t colorref) {
     switch (st.rop2) {
       case R2_NOP: return false;
       case R2_BLACK: SourceColor(c, 0); return true;
@@ -684,16 +678,16 @@ struct Canvas::Impl {
       default: SourceColor(c, colorref); return true;
     }
   }
-  cairo_surface_t *HatchSurface(uint32_t hatch) {
+  cairo_surface_t* HatchSurface(uint32_t hatch) {
     if (hatch > 5) hatch = 0;
     if (!hatches[hatch]) {
-      cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_A8, 8, 8);
+      cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, 8, 8);
       if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
         return nullptr;
       }
       cairo_surface_flush(s);
-      uint8_t *d = cairo_image_surface_get_data(s);
+      uint8_t* d = cairo_image_surface_get_data(s);
       const int ss = cairo_image_surface_get_stride(s);
       for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) d[y * ss + x] = HatchBit(hatch, x, y) ? 255 : 0;
@@ -702,44 +696,44 @@ struct Canvas::Impl {
     }
     return hatches[hatch];
   }
-  cairo_surface_t *PatternSurface(const std::shared_ptr<const Image::LwPixels> &px) {
+  cairo_surface_t* PatternSurface(const std::shared_ptr<const Image::LwPixels>& px) {
     auto it = patterns.find(px.get());
     if (it != patterns.end()) return it->second.second;
     if (px->width <= 0 || px->height <= 0 || !px->scan0) return nullptr;
     if (!Reserve(uint64_t(px->width) * uint64_t(px->height) * 4)) return nullptr;
-    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, px->width, px->height);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, px->width, px->height);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
       cairo_surface_destroy(s);
       Refuse(Refusal::TooComplex);
       return nullptr;
     }
     cairo_surface_flush(s);
-    uint8_t *d = cairo_image_surface_get_data(s);
+    uint8_t* d = cairo_image_surface_get_data(s);
     const int ss = cairo_image_surface_get_stride(s);
     std::vector<ARGB> row(size_t(px->width));
     for (int y = 0; y < px->height; ++y) {
       lwimg::RowToArgb(px->Row(y), px->format, px->palette, 0, px->width, row.data());
-      auto *out = reinterpret_cast<uint32_t *>(d + size_t(y) * ss);
+      auto* out = reinterpret_cast<uint32_t*>(d + size_t(y) * ss);
       for (int x = 0; x < px->width; ++x) out[x] = lwimg::Premultiply(row[size_t(x)]);
     }
     cairo_surface_mark_dirty(s);
     patterns[px.get()] = {px, s};
     return s;
   }
-  // Sets the source for a brush (device space, tiles from the picture's origin)
-  // under the ROP2 mode; false when the brush draws nothing.
-  bool BrushSource(cairo_t *c, const LogBrush &b, bool rop = true) {
+  // Sets the source for a brush (device space, tiles from the picture's origin) under the ROP2 mode; false when the
+  // brush draws nothing.
+  bool BrushSource(cairo_t* c, const LogBrush& b, bool rop = true) {
     switch (b.style) {
       case gdi::BS_NULL: return false;
       case gdi::BS_HATCHED: {
         if (rop && st.rop2 == R2_NOP) return false;
-        cairo_surface_t *h = HatchSurface(b.hatch);
+        cairo_surface_t* h = HatchSurface(b.hatch);
         if (!h) return false;
-        cairo_pattern_t *pat;
+        cairo_pattern_t* pat;
         if (st.bkMode == gdi::OPAQUE) {
           // Background then lines, as one tile.
-          cairo_surface_t *tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
-          cairo_t *tc = cairo_create(tile);
+          cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+          cairo_t* tc = cairo_create(tile);
           SourceColor(tc, st.bkColor);
           cairo_paint(tc);
           SourceColor(tc, b.color);
@@ -752,10 +746,9 @@ struct Canvas::Impl {
           cairo_set_source(c, pat);
           cairo_pattern_destroy(pat);
         } else {
-          // Lines only: a colour masked by the tile. Drawn as a pattern of the
-          // colour.
-          cairo_surface_t *tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
-          cairo_t *tc = cairo_create(tile);
+          // Lines only: a colour masked by the tile. Drawn as a pattern of the colour.
+          cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+          cairo_t* tc = cairo_create(tile);
           SourceColor(tc, b.color);
           cairo_mask_surface(tc, h, 0, 0);
           cairo_destroy(tc);
@@ -774,9 +767,9 @@ struct Canvas::Impl {
       case gdi::BS_DIBPATTERNPT: {
         if (rop && st.rop2 == R2_NOP) return false;
         if (!b.pattern) return rop ? RopColor(c, b.color) : (SourceColor(c, b.color), true);
-        cairo_surface_t *s = PatternSurface(b.pattern);
+        cairo_surface_t* s = PatternSurface(b.pattern);
         if (!s) return false;
-        cairo_pattern_t *pat = cairo_pattern_create_for_surface(s);
+        cairo_pattern_t* pat = cairo_pattern_create_for_surface(s);
         cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
         cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
         cairo_set_source(c, pat);
@@ -793,12 +786,12 @@ struct Canvas::Impl {
     }
   }
 
-  void Fill(const DevPath &p, const LogBrush &b, int fillMode) {
+  void Fill(const DevPath& p, const LogBrush& b, int fillMode) {
     if (p.bad || p.Empty() || b.style == gdi::BS_NULL || !Live()) return;
     double rows = 0;
     Measure(p, height, nullptr, &rows);
     if (!ScanWork(rows)) return;
-    Paint(Bounds(p), [&](cairo_t *c) {
+    Paint(Bounds(p), [&](cairo_t* c) {
       cairo_save(c);
       if (BrushSource(c, b)) {
         cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE);
@@ -810,9 +803,9 @@ struct Canvas::Impl {
     });
   }
 
-  // The pen's stroke parameters on `c` (whose matrix becomes the
-  // logical-to-device transform for geometric widths). False for a null pen.
-  bool PenSetup(cairo_t *c, const LogPen &pen, const cairo_matrix_t &mat, double pathLength, double *devWidth) {
+  // The pen's stroke parameters on `c` (whose matrix becomes the logical-to-device transform for geometric widths).
+  // False for a null pen.
+  bool PenSetup(cairo_t* c, const LogPen& pen, const cairo_matrix_t& mat, double pathLength, double* devWidth) {
     const uint32_t style = pen.style & gdi::PS_STYLE_MASK;
     if (style == gdi::PS_NULL) return false;
     const bool geometric = (pen.style & gdi::PS_GEOMETRIC) != 0;
@@ -837,8 +830,7 @@ struct Canvas::Impl {
       dw = w * lin.MaxScale();
     }
     *devWidth = dw;
-    // Caps and joins: a geometric pen's own; wide pens of CreatePen are round;
-    // thin lines flat.
+    // Caps and joins: a geometric pen's own; wide pens of CreatePen are round; thin lines flat.
     if (geometric) {
       const uint32_t cap = pen.style & gdi::PS_ENDCAP_MASK, join = pen.style & gdi::PS_JOIN_MASK;
       cairo_set_line_cap(c, cap == gdi::PS_ENDCAP_SQUARE ? CAIRO_LINE_CAP_SQUARE
@@ -855,9 +847,8 @@ struct Canvas::Impl {
       cairo_set_line_join(c, CAIRO_LINE_JOIN_MITER);
     }
     cairo_set_miter_limit(c, std::clamp(st.miterLimit, 1.0, 100.0));
-    // Dashes: a geometric pen's in pen widths (user styles in logical units), a
-    // cosmetic or thin pen's in device pixels. Old-style pens wider than a
-    // pixel are solid, as in GDI.
+    // Dashes: a geometric pen's in pen widths (user styles in logical units), a cosmetic or thin pen's in device
+    // pixels. Old-style pens wider than a pixel are solid, as in GDI.
     std::vector<double> dashes;
     const double unit = cosmetic ? 1.0 : (geometric ? w : 1.0);
     switch (style) {
@@ -879,7 +870,7 @@ struct Canvas::Impl {
     if (!geometric && !cosmetic && style != gdi::PS_USERSTYLE) dashes.clear();
     if (!dashes.empty()) {
       double period = 0;
-      for (double &d : dashes) {
+      for (double& d : dashes) {
         if (style != gdi::PS_USERSTYLE) d *= unit;
         period += d;
       }
@@ -896,7 +887,7 @@ struct Canvas::Impl {
     return true;
   }
 
-  void Stroke(const DevPath &p, const LogPen &pen, const cairo_matrix_t &mat, const LogBrush *brush = nullptr) {
+  void Stroke(const DevPath& p, const LogPen& pen, const cairo_matrix_t& mat, const LogBrush* brush = nullptr) {
     if (p.bad || p.Empty() || !Live()) return;
     if ((pen.style & gdi::PS_STYLE_MASK) == gdi::PS_NULL) return;
     if (st.rop2 == R2_NOP) return;
@@ -909,7 +900,7 @@ struct Canvas::Impl {
                         2;
     if (!ScanWork(rows + grow * (p.ops.size() + 1) / 4)) return;
     ext = {ext.left - grow, ext.top - grow, ext.right + grow, ext.bottom + grow};
-    Paint(ext, [&](cairo_t *c) {
+    Paint(ext, [&](cairo_t* c) {
       cairo_save(c);
       bool ok;
       if (brush)
@@ -927,9 +918,8 @@ struct Canvas::Impl {
     });
   }
 
-  // A shape: added to the path in a bracket, else filled with the brush and
-  // outlined with the pen.
-  void Shape(DevPath &p, bool fill, bool stroke) {
+  // A shape: added to the path in a bracket, else filled with the brush and outlined with the pen.
+  void Shape(DevPath& p, bool fill, bool stroke) {
     if (p.bad || p.Empty() || !Live()) return;
     if (!Tick(p.ops.size())) return;
     if (inPath) {
@@ -940,13 +930,12 @@ struct Canvas::Impl {
     if (stroke) Stroke(p, st.pen, m);
   }
 
-  // --- Geometry in logical space
-  // -------------------------------------------------------------
-  RectD Norm(const RectD &r) const {
+  // --- Geometry in logical space -------------------------------------------------------------
+  RectD Norm(const RectD& r) const {
     return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)};
   }
   // An inside-frame pen keeps its stroke inside the shape's box.
-  RectD Inside(const RectD &r) const {
+  RectD Inside(const RectD& r) const {
     RectD n = Norm(r);
     if ((st.pen.style & gdi::PS_STYLE_MASK) == gdi::PS_INSIDEFRAME && st.pen.width > 0 && std::isfinite(st.pen.width)) {
       const double h = std::min({st.pen.width / 2, (n.right - n.left) / 2, (n.bottom - n.top) / 2});
@@ -954,10 +943,47 @@ struct Canvas::Impl {
     }
     return n;
   }
-  // Arc on the ellipse centred at (cx, cy) with radii rx, ry, from parameter t0
-  // through sweep s (radians; the parameter point is (cx + rx cos t, cy + ry
-  // sin t) in logical space).
-  void AddArc(DevPath &p, double cx, double cy, double rx, double ry, double t0, double s, bool connect) {
+  // Shapes with a bounding box are built in device space when the transform keeps the axes (the box then loses its
+  // right column and bottom row, as GDI's boxes do), else in logical space.
+  struct BoxFrame {
+    cairo_matrix_t tm;  // frame to device
+    RectD box;
+    bool device = false;
+  };
+  BoxFrame Frame(const RectD& logical) const {
+    BoxFrame f;
+    if (AxisAligned()) {
+      const PointD a = Dev({logical.left, logical.top}), b = Dev({logical.right, logical.bottom});
+      RectD r = Norm({a.x, a.y, b.x, b.y});
+      r.right = std::max(r.left, r.right - 1);
+      r.bottom = std::max(r.top, r.bottom - 1);
+      f.box = r;
+      f.device = true;
+      cairo_matrix_init_identity(&f.tm);
+    } else {
+      f.box = Norm(logical);
+      f.tm = m;
+    }
+    return f;
+  }
+  static PointD Map(const cairo_matrix_t& t, PointD p) {
+    return {t.xx * p.x + t.xy * p.y + t.x0, t.yx * p.x + t.yy * p.y + t.y0};
+  }
+  // A point of the frame in logical units.
+  PointD FrameToLogical(const BoxFrame& f, PointD p) const {
+    if (!f.device) return p;
+    cairo_matrix_t inv = m;
+    if (cairo_matrix_invert(&inv) != CAIRO_STATUS_SUCCESS) return st.cp;
+    return Map(inv, p);
+  }
+  // Arc on the ellipse centred at (cx, cy) with radii rx, ry, from parameter t0 through sweep s (radians; the parameter
+  // point is (cx + rx cos t, cy + ry sin t) in the space that `tm` maps to the device: logical space by default).
+  void AddArc(DevPath& p, double cx, double cy, double rx, double ry, double t0, double s, bool connect) {
+    AddArc(p, m, cx, cy, rx, ry, t0, s, connect);
+  }
+  void AddArc(DevPath& p, const cairo_matrix_t& tm, double cx, double cy, double rx, double ry, double t0, double s,
+              bool connect) {
+    auto Dev = [&](PointD q) { return Map(tm, q); };
     auto pt = [&](double t) { return PointD{cx + rx * std::cos(t), cy + ry * std::sin(t)}; };
     auto dv = [&](double t) { return PointD{-rx * std::sin(t), ry * std::cos(t)}; };
     const int segs = std::max(1, int(std::ceil(std::fabs(s) / (kPi / 2) - 1e-9)));
@@ -973,11 +999,14 @@ struct Canvas::Impl {
       p.CurveTo(Dev({a.x + k * da.x, a.y + k * da.y}), Dev({b.x - k * db.x, b.y - k * db.y}), Dev(b));
     }
   }
-  // The arc of a GDI arc call: parameters and sweep, in the arc direction as
-  // shown on the page.
-  bool ArcParams(const RectD &box, PointD start, PointD end, double *cx, double *cy, double *rx, double *ry, double *t0,
-                 double *sweep) const {
-    const RectD r = Norm(box);
+  // The arc of a GDI arc call: parameters and sweep, in the arc direction as shown on the page.
+  bool ArcParams(const BoxFrame& f, PointD start, PointD end, double* cx, double* cy, double* rx, double* ry, double* t0,
+                 double* sweep) const {
+    const RectD r = f.box;
+    if (f.device) {
+      start = Dev(start);
+      end = Dev(end);
+    }
     *cx = (r.left + r.right) / 2;
     *cy = (r.top + r.bottom) / 2;
     *rx = (r.right - r.left) / 2;
@@ -986,9 +1015,8 @@ struct Canvas::Impl {
     const double a0 = std::atan2((start.y - *cy) * *rx, (start.x - *cx) * *ry);
     const double a1 = std::atan2((end.y - *cy) * *rx, (end.x - *cx) * *ry);
     if (!std::isfinite(a0) || !std::isfinite(a1)) return false;
-    // In a y-down logical space, counter-clockwise on the page is a decreasing
-    // parameter.
-    const bool decreasing = (st.arcDirection != gdi::AD_CLOCKWISE) == (Lin().Det() > 0);
+    // In a y-down logical space, counter-clockwise on the page is a decreasing parameter.
+    const bool decreasing = (st.arcDirection != gdi::AD_CLOCKWISE) == (f.device || Lin().Det() > 0);
     double s = a1 - a0;
     if (decreasing) {
       while (s >= 0) s -= 2 * kPi;
@@ -1001,13 +1029,21 @@ struct Canvas::Impl {
     *sweep = s;
     return true;
   }
-  void EllipsePath(DevPath &p, const RectD &box) {
-    const RectD r = Norm(box);
+  void EllipsePath(DevPath& p, const BoxFrame& f) {
+    const RectD r = f.box;
     const double cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-    AddArc(p, cx, cy, (r.right - r.left) / 2, (r.bottom - r.top) / 2, 0, 2 * kPi, false);
+    AddArc(p, f.tm, cx, cy, (r.right - r.left) / 2, (r.bottom - r.top) / 2, 0, 2 * kPi, false);
     p.Close();
   }
-  void RectPath(DevPath &p, const RectD &box) {
+  void BoxPath(DevPath& p, const BoxFrame& f) {
+    const RectD r = f.box;
+    p.MoveTo(Map(f.tm, {r.left, r.top}));
+    p.LineTo(Map(f.tm, {r.right, r.top}));
+    p.LineTo(Map(f.tm, {r.right, r.bottom}));
+    p.LineTo(Map(f.tm, {r.left, r.bottom}));
+    p.Close();
+  }
+  void RectPath(DevPath& p, const RectD& box) {
     const RectD r = Norm(box);
     p.MoveTo(Dev({r.left, r.top}));
     p.LineTo(Dev({r.right, r.top}));
@@ -1016,10 +1052,10 @@ struct Canvas::Impl {
     p.Close();
   }
   // Device rectangles (rounded) for logical rectangles.
-  std::vector<cairo_rectangle_int_t> DeviceRects(const std::vector<RectD> &rects, bool logical) {
+  std::vector<cairo_rectangle_int_t> DeviceRects(const std::vector<RectD>& rects, bool logical) {
     std::vector<cairo_rectangle_int_t> out;
     out.reserve(std::min<size_t>(rects.size(), 1 << 20));
-    for (const RectD &r : rects) {
+    for (const RectD& r : rects) {
       if (!Tick(1)) break;
       PointD a, b, c2, d;
       if (logical) {
@@ -1046,9 +1082,9 @@ struct Canvas::Impl {
     }
     return out;
   }
-  DevPath RectsPath(const std::vector<cairo_rectangle_int_t> &rects) {
+  DevPath RectsPath(const std::vector<cairo_rectangle_int_t>& rects) {
     DevPath p;
-    for (const auto &r : rects) {
+    for (const auto& r : rects) {
       p.MoveTo({double(r.x), double(r.y)});
       p.LineTo({double(r.x + r.width), double(r.y)});
       p.LineTo({double(r.x + r.width), double(r.y + r.height)});
@@ -1058,22 +1094,19 @@ struct Canvas::Impl {
     return p;
   }
 
-  // --- Fonts and text
-  // ---------------------------------------------------------------------------
-  Face *GetFace(const LogFont &f);
-  const Glyph *GetGlyph(Face &f, uint32_t gid);
-  void Text(PointD ref, const char16_t *text, size_t n, const double *dx, uint32_t options, const RectD *rect);
+  // --- Fonts and text ---------------------------------------------------------------------------
+  Face* GetFace(const LogFont& f);
+  const Glyph* GetGlyph(Face& f, uint32_t gid);
+  void Text(PointD ref, const char16_t* text, size_t n, const double* dx, uint32_t options, const RectD* rect);
 
-  // --- Bitmaps
-  // ------------------------------------------------------------------------------------
-  bool DecodeDib(const DibRef &dib, Image::LwPixels &out);
-  void StretchDib(const RectD &dest, const RectD &src, const DibRef *dib, uint32_t rop);
+  // --- Bitmaps ------------------------------------------------------------------------------------
+  bool DecodeDib(const DibRef& dib, Image::LwPixels& out);
+  void StretchDib(const RectD& dest, const RectD& src, const DibRef* dib, uint32_t rop);
 };
 
-// --- Fonts
-// ---------------------------------------------------------------------------------------
+// --- Fonts ---------------------------------------------------------------------------------------
 
-Canvas::Impl::Face *Canvas::Impl::GetFace(const LogFont &lf) {
+Canvas::Impl::Face* Canvas::Impl::GetFace(const LogFont& lf) {
   std::wstring name(lf.face.begin(), lf.face.end());
   if (const size_t z = name.find(L'\0'); z != std::wstring::npos) name.resize(z);
   if (name.empty()) name = L"Arial";
@@ -1108,7 +1141,7 @@ Canvas::Impl::Face *Canvas::Impl::GetFace(const LogFont &lf) {
       face->ulThick = ft->underline_thickness;
       face->strikePos = face->upem * 0.26;
       face->strikeSize = face->ulThick;
-      if (auto *os2 = static_cast<TT_OS2 *>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
+      if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
         if (os2->usWinAscent + os2->usWinDescent > 0) {
           face->ascent = os2->usWinAscent;
           face->descent = os2->usWinDescent;
@@ -1138,33 +1171,33 @@ Canvas::Impl::Face *Canvas::Impl::GetFace(const LogFont &lf) {
       face->italic = (ft->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
     }
   }
-  Face *out = face->face ? face.get() : nullptr;
+  Face* out = face->face ? face.get() : nullptr;
   faces[key] = std::move(face);
   return out;
 }
 
 namespace {
 struct OutlineSink {
-  std::vector<PathOp> *ops;
+  std::vector<PathOp>* ops;
   PointD last;
   bool open = false;
 };
-int SinkMove(const FT_Vector *to, void *user) {
-  auto *s = static_cast<OutlineSink *>(user);
+int SinkMove(const FT_Vector* to, void* user) {
+  auto* s = static_cast<OutlineSink*>(user);
   if (s->open) s->ops->push_back({PathOp::Close, {}});
   s->last = {double(to->x), double(to->y)};
   s->ops->push_back({PathOp::Move, {s->last, {}, {}}});
   s->open = true;
   return 0;
 }
-int SinkLine(const FT_Vector *to, void *user) {
-  auto *s = static_cast<OutlineSink *>(user);
+int SinkLine(const FT_Vector* to, void* user) {
+  auto* s = static_cast<OutlineSink*>(user);
   s->last = {double(to->x), double(to->y)};
   s->ops->push_back({PathOp::Line, {s->last, {}, {}}});
   return 0;
 }
-int SinkConic(const FT_Vector *c, const FT_Vector *to, void *user) {
-  auto *s = static_cast<OutlineSink *>(user);
+int SinkConic(const FT_Vector* c, const FT_Vector* to, void* user) {
+  auto* s = static_cast<OutlineSink*>(user);
   const PointD p0 = s->last, q{double(c->x), double(c->y)}, p3{double(to->x), double(to->y)};
   const PointD a{p0.x + 2.0 / 3 * (q.x - p0.x), p0.y + 2.0 / 3 * (q.y - p0.y)};
   const PointD b{p3.x + 2.0 / 3 * (q.x - p3.x), p3.y + 2.0 / 3 * (q.y - p3.y)};
@@ -1172,15 +1205,15 @@ int SinkConic(const FT_Vector *c, const FT_Vector *to, void *user) {
   s->last = p3;
   return 0;
 }
-int SinkCubic(const FT_Vector *c1, const FT_Vector *c2, const FT_Vector *to, void *user) {
-  auto *s = static_cast<OutlineSink *>(user);
+int SinkCubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+  auto* s = static_cast<OutlineSink*>(user);
   s->last = {double(to->x), double(to->y)};
   s->ops->push_back({PathOp::Curve, {{double(c1->x), double(c1->y)}, {double(c2->x), double(c2->y)}, s->last}});
   return 0;
 }
 }  // namespace
 
-const Canvas::Impl::Glyph *Canvas::Impl::GetGlyph(Face &f, uint32_t gid) {
+const Canvas::Impl::Glyph* Canvas::Impl::GetGlyph(Face& f, uint32_t gid) {
   if (auto it = f.glyphs.find(gid); it != f.glyphs.end()) return &it->second;
   Glyph g;
   {
@@ -1204,8 +1237,8 @@ const Canvas::Impl::Glyph *Canvas::Impl::GetGlyph(Face &f, uint32_t gid) {
   return &(f.glyphs[gid] = std::move(g));
 }
 
-void Canvas::Impl::Text(PointD ref, const char16_t *text, size_t n, const double *dx, uint32_t options,
-                        const RectD *rect) {
+void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double* dx, uint32_t options,
+                        const RectD* rect) {
   if (!Live()) return;
   n = std::min(n, kMaxTextUnits);
   const bool updateCp = (st.textAlign & gdi::TA_UPDATECP) != 0;
@@ -1230,7 +1263,7 @@ void Canvas::Impl::Text(PointD ref, const char16_t *text, size_t n, const double
   }
   if (n == 0 || !text) return;
 
-  Face *face = GetFace(st.font);
+  Face* face = GetFace(st.font);
   // Sizes in logical units.
   const double upem = face ? face->upem : 2048;
   const double cellUnits = face ? face->ascent + face->descent : upem * 1.15;
@@ -1250,8 +1283,7 @@ void Canvas::Impl::Text(PointD ref, const char16_t *text, size_t n, const double
     sx = std::clamp(std::fabs(st.font.width) / (face->avgWidth * gs), 0.01, 100.0);
   const double gx = gs * sx;
   const double slant = (st.font.italic && face && !face->italic) ? 0.2 : 0;
-  // The upright frame: u along the baseline, v up; sigma turns v into the
-  // logical y direction that is up on the page.
+  // The upright frame: u along the baseline, v up; sigma turns v into the logical y direction that is up on the page.
   const double sigma = det > 0 ? -1 : 1;
   const double theta = (std::isfinite(st.font.escapement) ? std::fmod(st.font.escapement, 3600.0) : 0) / 10 * kPi / 180;
   const double ct = std::cos(theta), snt = std::sin(theta);
@@ -1298,7 +1330,7 @@ void Canvas::Impl::Text(PointD ref, const char16_t *text, size_t n, const double
         if (pdy) dv += std::isfinite(dx[2 * j + 1]) ? dx[2 * j + 1] : 0;
       }
     } else {
-      const Glyph *g = face ? GetGlyph(*face, gid) : nullptr;
+      const Glyph* g = face ? GetGlyph(*face, gid) : nullptr;
       if (!Live()) return;
       adv = (g ? g->advance * gx : em / 2) + st.charExtra;
       if (ch == ' ') adv += justPer;
@@ -1362,7 +1394,7 @@ void Canvas::Impl::Text(PointD ref, const char16_t *text, size_t n, const double
     frame = t;
   }
   if (face) {
-    for (const Item &it : items) {
+    for (const Item& it : items) {
       if (!Tick(4)) return;
       cairo_matrix_t g, a;
       cairo_matrix_init(&g, gx, 0, gx * slant, gs, u0 + it.u, v0 + it.v);
@@ -1378,9 +1410,9 @@ void Canvas::Impl::Text(PointD ref, const char16_t *text, size_t n, const double
         y1 = std::max(y1, y);
       }
       if (!(x1 >= 0 && y1 >= 0 && x0 <= width && y0 <= height)) continue;
-      const Glyph *gl = GetGlyph(*face, it.gid);
+      const Glyph* gl = GetGlyph(*face, it.gid);
       if (!gl) return;
-      for (const PathOp &op : gl->ops) {
+      for (const PathOp& op : gl->ops) {
         PointD p[3];
         for (int k = 0; k < 3; ++k) {
           p[k] = op.p[k];
@@ -1420,7 +1452,7 @@ void Canvas::Impl::Text(PointD ref, const char16_t *text, size_t n, const double
   if (!ScanWork(rows)) return;
   DevPath clipRect;
   if ((options & gdi::ETO_CLIPPED) && rect) RectPath(clipRect, *rect);
-  Paint(Bounds(glyphs), [&](cairo_t *c) {
+  Paint(Bounds(glyphs), [&](cairo_t* c) {
     cairo_save(c);
     if (!clipRect.Empty() && !clipRect.bad) {
       Emit(c, clipRect, 0);
@@ -1435,14 +1467,13 @@ void Canvas::Impl::Text(PointD ref, const char16_t *text, size_t n, const double
   });
 }
 
-// --- Bitmaps
-// ---------------------------------------------------------------------------------------
+// --- Bitmaps ---------------------------------------------------------------------------------------
 
-bool Canvas::Impl::DecodeDib(const DibRef &dib, Image::LwPixels &out) {
+bool Canvas::Impl::DecodeDib(const DibRef& dib, Image::LwPixels& out) {
   using lw::GetLE16;
   using lw::GetLE32;
   if (!Live() || !dib.info || dib.infoSize < 12) return false;
-  const uint8_t *h = dib.info;
+  const uint8_t* h = dib.info;
   const uint32_t headerSize = GetLE32(h);
   if (headerSize < 12 || headerSize > dib.infoSize || (headerSize > 12 && headerSize < 40)) return false;
   int64_t w, ht;
@@ -1476,16 +1507,16 @@ bool Canvas::Impl::DecodeDib(const DibRef &dib, Image::LwPixels &out) {
   const uint64_t need = 14 + dib.infoSize + 1024 + dib.bitsSize + pixels * 8;
   if (!Reserve(need)) return false;
   struct Give {
-    Impl *self;
+    Impl* self;
     uint64_t n;
     ~Give() { self->Release(n); }
   } give{this, need};
-  // A BMP file in memory: file header, the info (a palette-index table made
-  // into grey or the default palette), the bits.
+  // A BMP file in memory: file header, the info (a palette-index table made into grey or the default palette), the
+  // bits.
   std::vector<uint8_t> file;
   try {
     file.reserve(14 + dib.infoSize + 1024 + dib.bitsSize);
-  } catch (const std::bad_alloc &) {
+  } catch (const std::bad_alloc&) {
     Refuse(Refusal::TooComplex);
     return false;
   }
@@ -1524,10 +1555,10 @@ bool Canvas::Impl::DecodeDib(const DibRef &dib, Image::LwPixels &out) {
   }
   for (INT y = 0; y < bmp.height; ++y) {
     if (!Tick(uint64_t(bmp.width) / 64 + 1)) return false;
-    lwimg::RowToArgb(bmp.Row(y), bmp.format, bmp.palette, 0, bmp.width, reinterpret_cast<ARGB *>(res.Row(y)));
+    lwimg::RowToArgb(bmp.Row(y), bmp.format, bmp.palette, 0, bmp.width, reinterpret_cast<ARGB*>(res.Row(y)));
     // 32-bit rows without an alpha mask are opaque.
     if (bmp.format != PixelFormat32bppARGB) {
-      auto *r = reinterpret_cast<ARGB *>(res.Row(y));
+      auto* r = reinterpret_cast<ARGB*>(res.Row(y));
       for (INT x = 0; x < bmp.width; ++x) r[x] |= 0xFF000000;
     }
   }
@@ -1535,7 +1566,7 @@ bool Canvas::Impl::DecodeDib(const DibRef &dib, Image::LwPixels &out) {
   return true;
 }
 
-void Canvas::Impl::StretchDib(const RectD &dest, const RectD &src, const DibRef *dib, uint32_t rop) {
+void Canvas::Impl::StretchDib(const RectD& dest, const RectD& src, const DibRef* dib, uint32_t rop) {
   if (!Live() || inPath) return;
   DevPath area;
   const PointD p0 = Dev({dest.left, dest.top}), pr = Dev({dest.right, dest.top}), py = Dev({dest.left, dest.bottom});
@@ -1546,9 +1577,14 @@ void Canvas::Impl::StretchDib(const RectD &dest, const RectD &src, const DibRef 
   area.Close();
   if (area.bad) return;
   const RectD ext = Bounds(area);
-  if (!ScanWork(std::min(ext.bottom - ext.top, double(height)) * 4)) return;
-  auto fillArea = [&](const std::function<bool(cairo_t *)> &source) {
-    Paint(ext, [&](cairo_t *c) {
+  {
+    // Compositing costs the area drawn on the picture.
+    const double w = std::clamp(ext.right, 0.0, double(width)) - std::clamp(ext.left, 0.0, double(width));
+    const double h = std::clamp(ext.bottom, 0.0, double(height)) - std::clamp(ext.top, 0.0, double(height));
+    if (!ScanWork(16 + w * h / 4)) return;
+  }
+  auto fillArea = [&](const std::function<bool(cairo_t*)>& source) {
+    Paint(ext, [&](cairo_t* c) {
       cairo_save(c);
       if (source(c)) {
         cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE);
@@ -1560,23 +1596,23 @@ void Canvas::Impl::StretchDib(const RectD &dest, const RectD &src, const DibRef 
   };
   if (!dib || !dib->info) {
     switch (rop) {
-      case gdi::BLACKNESS: fillArea([](cairo_t *c) { return SourceColor(c, 0), true; }); break;
-      case gdi::WHITENESS: fillArea([](cairo_t *c) { return SourceColor(c, 0xFFFFFF), true; }); break;
+      case gdi::BLACKNESS: fillArea([](cairo_t* c) { return SourceColor(c, 0), true; }); break;
+      case gdi::WHITENESS: fillArea([](cairo_t* c) { return SourceColor(c, 0xFFFFFF), true; }); break;
       case gdi::DSTINVERT:
-        fillArea([](cairo_t *c) {
+        fillArea([](cairo_t* c) {
           SourceColor(c, 0xFFFFFF);
           cairo_set_operator(c, CAIRO_OPERATOR_DIFFERENCE);
           return true;
         });
         break;
       case gdi::PATINVERT:
-        fillArea([&](cairo_t *c) {
+        fillArea([&](cairo_t* c) {
           if (!BrushSource(c, st.brush, false)) return false;
           cairo_set_operator(c, CAIRO_OPERATOR_DIFFERENCE);
           return true;
         });
         break;
-      case gdi::PATCOPY: fillArea([&](cairo_t *c) { return BrushSource(c, st.brush, false); }); break;
+      case gdi::PATCOPY: fillArea([&](cairo_t* c) { return BrushSource(c, st.brush, false); }); break;
       default: break;
     }
     return;
@@ -1595,11 +1631,11 @@ void Canvas::Impl::StretchDib(const RectD &dest, const RectD &src, const DibRef 
   const int cw = int(sx1 - sx0), ch = int(sy1 - sy0);
   if (!Reserve(uint64_t(cw) * uint64_t(ch) * 4)) return;
   struct Give {
-    Impl *self;
+    Impl* self;
     uint64_t n;
     ~Give() { self->Release(n); }
   } give{this, uint64_t(cw) * uint64_t(ch) * 4};
-  cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cw, ch);
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cw, ch);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
     Refuse(Refusal::TooComplex);
@@ -1607,25 +1643,24 @@ void Canvas::Impl::StretchDib(const RectD &dest, const RectD &src, const DibRef 
   }
   cairo_surface_flush(s);
   {
-    uint8_t *d = cairo_image_surface_get_data(s);
+    uint8_t* d = cairo_image_surface_get_data(s);
     const int ss = cairo_image_surface_get_stride(s);
     for (int y = 0; y < ch; ++y) {
-      const auto *in = reinterpret_cast<const ARGB *>(bits.Row(int(sy0) + y)) + int(sx0);
-      auto *o = reinterpret_cast<uint32_t *>(d + size_t(y) * ss);
+      const auto* in = reinterpret_cast<const ARGB*>(bits.Row(int(sy0) + y)) + int(sx0);
+      auto* o = reinterpret_cast<uint32_t*>(d + size_t(y) * ss);
       for (int x = 0; x < cw; ++x) o[x] = lwimg::Premultiply(in[x]);
     }
   }
   cairo_surface_mark_dirty(s);
   bits = Image::LwPixels();
-  // Source pixel (sx, sy) lands at p0 + (sx - src.left) / sw * (px - p0) + (sy
-  // - src.top) / sh * (py - p0).
+  // Source pixel (sx, sy) lands at p0 + (sx - src.left) / sw * (pr - p0) + (sy - src.top) / sh * (py - p0).
   cairo_matrix_t toDev;
   cairo_matrix_init(&toDev, (pr.x - p0.x) / sw, (pr.y - p0.y) / sw, (py.x - p0.x) / sh, (py.y - p0.y) / sh, 0, 0);
   toDev.x0 = p0.x - toDev.xx * (src.left - sx0) - toDev.xy * (src.top - sy0);
   toDev.y0 = p0.y - toDev.yx * (src.left - sx0) - toDev.yy * (src.top - sy0);
   cairo_matrix_t inv = toDev;
   if (cairo_matrix_invert(&inv) == CAIRO_STATUS_SUCCESS) {
-    cairo_pattern_t *pat = cairo_pattern_create_for_surface(s);
+    cairo_pattern_t* pat = cairo_pattern_create_for_surface(s);
     cairo_pattern_set_matrix(pat, &inv);
     cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(pat, st.stretchMode == HALFTONE ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
@@ -1641,7 +1676,7 @@ void Canvas::Impl::StretchDib(const RectD &dest, const RectD &src, const DibRef 
     covered.LineTo(at(cw, ch));
     covered.LineTo(at(0, ch));
     covered.Close();
-    Paint(ext, [&](cairo_t *c) {
+    Paint(ext, [&](cairo_t* c) {
       cairo_save(c);
       cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE);
       if (!covered.bad) {
@@ -1664,12 +1699,11 @@ void Canvas::Impl::StretchDib(const RectD &dest, const RectD &src, const DibRef 
   cairo_surface_destroy(s);
 }
 
-// --- Canvas
-// -----------------------------------------------------------------------------------------
+// --- Canvas -----------------------------------------------------------------------------------------
 
-Canvas::Canvas(int width, int height, uint32_t background, const Limits &limits)
+Canvas::Canvas(int width, int height, uint32_t background, const Limits& limits)
     : impl_(std::make_unique<Impl>(&refusal_, limits)) {
-  Impl &d = *impl_;
+  Impl& d = *impl_;
   if (width <= 0 || height <= 0 || !lwimg::WithinDecodeBudget(uint64_t(width), uint64_t(height))) {
     refusal_ = Refusal::TooLarge;
     return;
@@ -1683,7 +1717,7 @@ Canvas::Canvas(int width, int height, uint32_t background, const Limits &limits)
   }
   try {
     d.rows.assign(size_t(d.stride) * size_t(height), 0);
-  } catch (const std::bad_alloc &) {
+  } catch (const std::bad_alloc&) {
     refusal_ = Refusal::TooComplex;
     return;
   }
@@ -1697,7 +1731,7 @@ Canvas::Canvas(int width, int height, uint32_t background, const Limits &limits)
   }
   if (background >> 24) {
     const uint32_t p = lwimg::Premultiply(background);
-    auto *px = reinterpret_cast<uint32_t *>(d.rows.data());
+    auto* px = reinterpret_cast<uint32_t*>(d.rows.data());
     std::fill(px, px + size_t(d.stride / 4) * size_t(height), p);
   }
   cairo_save(d.cr);  // the level the clip is set at
@@ -1707,7 +1741,7 @@ Canvas::Canvas(int width, int height, uint32_t background, const Limits &limits)
 Canvas::~Canvas() = default;
 
 bool Canvas::Record() {
-  Impl &d = *impl_;
+  Impl& d = *impl_;
   if (!d.Live()) return false;
   if (++d.records > d.limits.records) {
     d.Refuse(Refusal::TooComplex);
@@ -1721,8 +1755,8 @@ void Canvas::Refuse(Refusal why) {
   if (refusal_ == Refusal::None) refusal_ = why;
 }
 
-bool Canvas::Finish(Image::LwPixels &px) {
-  Impl &d = *impl_;
+bool Canvas::Finish(Image::LwPixels& px) {
+  Impl& d = *impl_;
   if (!d.Live()) return false;
   d.finished = true;
   cairo_destroy(d.cr);
@@ -1741,11 +1775,10 @@ bool Canvas::Finish(Image::LwPixels &px) {
   return true;
 }
 
-// --- Coordinate spaces
-// ----------------------------------------------------------------------------
+// --- Coordinate spaces ----------------------------------------------------------------------------
 
 void Canvas::SetDeviceResolution(double dpiX, double dpiY) {
-  Impl &d = *impl_;
+  Impl& d = *impl_;
   if (!(dpiX > 0 && dpiY > 0 && std::isfinite(dpiX) && std::isfinite(dpiY))) return;
   d.dpiX = dpiX;
   d.dpiY = dpiY;
@@ -1753,8 +1786,8 @@ void Canvas::SetDeviceResolution(double dpiX, double dpiY) {
   d.UpdateMatrix();
 }
 
-void Canvas::SetDeviceTransform(const XForm &x) {
-  Impl &d = *impl_;
+void Canvas::SetDeviceTransform(const XForm& x) {
+  Impl& d = *impl_;
   const double det = x.m11 * x.m22 - x.m12 * x.m21;
   if (!std::isfinite(det) || det == 0 || !std::isfinite(x.dx) || !std::isfinite(x.dy)) return;
   d.device = x;
@@ -1762,7 +1795,7 @@ void Canvas::SetDeviceTransform(const XForm &x) {
 }
 
 void Canvas::SetMapMode(int mode) {
-  Impl &d = *impl_;
+  Impl& d = *impl_;
   if (mode < gdi::MM_TEXT || mode > gdi::MM_ANISOTROPIC) return;
   d.st.mapMode = mode;
   if (mode == gdi::MM_TEXT) {
@@ -1786,7 +1819,7 @@ void Canvas::SetWindowOrg(double x, double y) {
   impl_->UpdateMatrix();
 }
 void Canvas::SetWindowExt(double cx, double cy) {
-  Impl &d = *impl_;
+  Impl& d = *impl_;
   if (!Ok2(cx, cy) || cx == 0 || cy == 0) return;
   if (d.st.mapMode != gdi::MM_ISOTROPIC && d.st.mapMode != gdi::MM_ANISOTROPIC) return;
   d.st.wex = cx;
@@ -1800,7 +1833,7 @@ void Canvas::SetViewportOrg(double x, double y) {
   impl_->UpdateMatrix();
 }
 void Canvas::SetViewportExt(double cx, double cy) {
-  Impl &d = *impl_;
+  Impl& d = *impl_;
   if (!Ok2(cx, cy) || cx == 0 || cy == 0) return;
   if (d.st.mapMode != gdi::MM_ISOTROPIC && d.st.mapMode != gdi::MM_ANISOTROPIC) return;
   d.st.vex = cx;
@@ -1825,12 +1858,12 @@ void Canvas::ScaleViewportExt(double xNum, double xDen, double yNum, double yDen
 }
 
 namespace {
-bool ValidXForm(const XForm &x) {
+bool ValidXForm(const XForm& x) {
   const double det = x.m11 * x.m22 - x.m12 * x.m21;
   return std::isfinite(det) && det != 0 && std::isfinite(x.dx) && std::isfinite(x.dy);
 }
 // a then b.
-XForm Multiply(const XForm &a, const XForm &b) {
+XForm Multiply(const XForm& a, const XForm& b) {
   XForm r;
   r.m11 = a.m11 * b.m11 + a.m12 * b.m21;
   r.m12 = a.m11 * b.m12 + a.m12 * b.m22;
@@ -1842,14 +1875,14 @@ XForm Multiply(const XForm &a, const XForm &b) {
 }
 }  // namespace
 
-void Canvas::SetWorldTransform(const XForm &x) {
+void Canvas::SetWorldTransform(const XForm& x) {
   if (!ValidXForm(x)) return;
   impl_->st.world = x;
   impl_->UpdateMatrix();
 }
 
-void Canvas::ModifyWorldTransform(const XForm &x, int mode) {
-  Impl &d = *impl_;
+void Canvas::ModifyWorldTransform(const XForm& x, int mode) {
+  Impl& d = *impl_;
   XForm r;
   switch (mode) {
     case gdi::MWT_IDENTITY: r = XForm(); break;
@@ -1865,11 +1898,10 @@ void Canvas::ModifyWorldTransform(const XForm &x, int mode) {
 
 PointD Canvas::ToDevice(PointD p) const { return impl_->Dev(p); }
 
-// --- State
-// --------------------------------------------------------------------------------------------
+// --- State --------------------------------------------------------------------------------------------
 
 void Canvas::SaveDC() {
-  Impl &d = *impl_;
+  Impl& d = *impl_;
   if (!d.Live()) return;
   if (d.saved.size() >= kMaxSaved) {
     ++d.ignoredSaves;
@@ -1879,7 +1911,7 @@ void Canvas::SaveDC() {
 }
 
 void Canvas::RestoreDC(int n) {
-  Impl &d = *impl_;
+  Impl& d = *impl_;
   if (!d.Live()) return;
   const uint64_t depth = d.saved.size() + d.ignoredSaves;
   uint64_t target;
@@ -1906,9 +1938,9 @@ void Canvas::RestoreDC(int n) {
   d.UpdateMatrix();
 }
 
-void Canvas::SelectPen(const LogPen &pen) { impl_->st.pen = pen; }
-void Canvas::SelectBrush(const LogBrush &brush) { impl_->st.brush = brush; }
-void Canvas::SelectFont(const LogFont &font) { impl_->st.font = font; }
+void Canvas::SelectPen(const LogPen& pen) { impl_->st.pen = pen; }
+void Canvas::SelectBrush(const LogBrush& brush) { impl_->st.brush = brush; }
+void Canvas::SelectFont(const LogFont& font) { impl_->st.font = font; }
 void Canvas::SetTextColor(uint32_t colorref) { impl_->st.textColor = colorref & 0xFFFFFF; }
 void Canvas::SetBkColor(uint32_t colorref) { impl_->st.bkColor = colorref & 0xFFFFFF; }
 void Canvas::SetBkMode(int mode) {
@@ -1939,18 +1971,17 @@ void Canvas::SetTextJustification(double extra, int breaks) {
   impl_->st.justBreaks = std::max(0, breaks);
 }
 
-// --- Lines and shapes
-// ---------------------------------------------------------------------------------
+// --- Lines and shapes ---------------------------------------------------------------------------------
 
 void Canvas::MoveTo(PointD p) {
-  Impl &d = *impl_;
+  Impl& d = *impl_;
   if (!d.Live() || !Finite(p)) return;
   d.st.cp = p;
   if (d.inPath) d.bracket.MoveTo(d.Dev(p));
 }
 
 void Canvas::LineTo(PointD p) {
-  Impl &d = *impl_;
+  Impl& d = *impl_;
   if (!d.Live() || !Finite(p)) return;
   if (d.inPath) {
     if (!d.bracket.open) d.bracket.MoveTo(d.Dev(d.st.cp));
@@ -1966,8 +1997,8 @@ void Canvas::LineTo(PointD p) {
 
 PointD Canvas::CurrentPosition() const { return impl_->st.cp; }
 
-void Canvas::Polyline(const PointD *pts, size_t n) {
-  Impl &d = *impl_;
+void Canvas::Polyline(const PointD* pts, size_t n) {
+  Impl& d = *impl_;
   if (!d.Live() || !pts || n < 2) return;
   DevPath path;
   path.MoveTo(d.Dev(pts[0]));
@@ -1979,8 +2010,8 @@ void Canvas::Polyline(const PointD *pts, size_t n) {
   d.Shape(path, false, true);
 }
 
-void Canvas::PolylineTo(const PointD *pts, size_t n) {
-  Impl &d = *impl_;
+void Canvas::PolylineTo(const PointD* pts, size_t n) {
+  Impl& d = *impl_;
   if (!d.Live() || !pts || n == 0) return;
   DevPath path;
   if (d.inPath && d.bracket.open) {
@@ -1997,8 +2028,8 @@ void Canvas::PolylineTo(const PointD *pts, size_t n) {
   d.st.cp = pts[n - 1];
 }
 
-void Canvas::PolyBezier(const PointD *pts, size_t n) {
-  Impl &d = *impl_;
+void Canvas::PolyBezier(const PointD* pts, size_t n) {
+  Impl& d = *impl_;
   if (!d.Live() || !pts || n < 4) return;
   n = 1 + (n - 1) / 3 * 3;
   DevPath path;
@@ -2010,8 +2041,8 @@ void Canvas::PolyBezier(const PointD *pts, size_t n) {
   d.Shape(path, false, true);
 }
 
-void Canvas::PolyBezierTo(const PointD *pts, size_t n) {
-  Impl &d = *impl_;
+void Canvas::PolyBezierTo(const PointD* pts, size_t n) {
+  Impl& d = *impl_;
   if (!d.Live() || !pts || n < 3) return;
   n = n / 3 * 3;
   DevPath path;
@@ -2028,8 +2059,8 @@ void Canvas::PolyBezierTo(const PointD *pts, size_t n) {
   d.st.cp = pts[n - 1];
 }
 
-void Canvas::PolyDraw(const PointD *pts, const uint8_t *types, size_t n) {
-  Impl &d = *impl_;
+void Canvas::PolyDraw(const PointD* pts, const uint8_t* types, size_t n) {
+  Impl& d = *impl_;
   if (!d.Live() || !pts || !types || n == 0) return;
   // The whole call is checked first: Bezier points come in threes.
   for (size_t i = 0; i < n; ++i) {
@@ -2070,8 +2101,8 @@ void Canvas::PolyDraw(const PointD *pts, const uint8_t *types, size_t n) {
   d.st.cp = cp;
 }
 
-void Canvas::Polygon(const PointD *pts, size_t n) {
-  Impl &d = *impl_;
+void Canvas::Polygon(const PointD* pts, size_t n) {
+  Impl& d = *impl_;
   if (!d.Live() || !pts || n < 2) return;
   DevPath path;
   path.MoveTo(d.Dev(pts[0]));
@@ -2083,8 +2114,8 @@ void Canvas::Polygon(const PointD *pts, size_t n) {
   d.Shape(path, true, true);
 }
 
-void Canvas::PolyPolygon(const PointD *pts, const uint32_t *counts, size_t polygons) {
-  Impl &d = *impl_;
+void Canvas::PolyPolygon(const PointD* pts, const uint32_t* counts, size_t polygons) {
+  Impl& d = *impl_;
   if (!d.Live() || !pts || !counts) return;
   DevPath path;
   size_t at = 0;
@@ -2103,8 +2134,8 @@ void Canvas::PolyPolygon(const PointD *pts, const uint32_t *counts, size_t polyg
   d.Shape(path, true, true);
 }
 
-void Canvas::PolyPolyline(const PointD *pts, const uint32_t *counts, size_t lines) {
-  Impl &d = *impl_;
+void Canvas::PolyPolyline(const PointD* pts, const uint32_t* counts, size_t lines) {
+  Impl& d = *impl_;
   if (!d.Live() || !pts || !counts) return;
   DevPath path;
   size_t at = 0;
@@ -2123,100 +2154,108 @@ void Canvas::PolyPolyline(const PointD *pts, const uint32_t *counts, size_t line
   d.Shape(path, false, true);
 }
 
-void Canvas::Rectangle(const RectD &r) {
-  Impl &d = *impl_;
+void Canvas::Rectangle(const RectD& r) {
+  Impl& d = *impl_;
   if (!d.Live()) return;
   DevPath path;
-  d.RectPath(path, d.Inside(r));
+  d.BoxPath(path, d.Frame(d.Inside(r)));
   d.Shape(path, true, true);
 }
 
-void Canvas::RoundRect(const RectD &box, double cornerWidth, double cornerHeight) {
-  Impl &d = *impl_;
-  if (!d.Live()) return;
-  const RectD r = d.Inside(box);
+void Canvas::RoundRect(const RectD& box, double cornerWidth, double cornerHeight) {
+  Impl& d = *impl_;
+  if (!d.Live() || !Ok2(cornerWidth, cornerHeight)) return;
+  const Impl::BoxFrame f = d.Frame(d.Inside(box));
+  const RectD r = f.box;
+  if (f.device) {
+    cornerWidth *= std::fabs(d.m.xx);
+    cornerHeight *= std::fabs(d.m.yy);
+  }
   const double rw = std::min(std::fabs(cornerWidth), r.right - r.left) / 2;
   const double rh = std::min(std::fabs(cornerHeight), r.bottom - r.top) / 2;
   DevPath path;
   if (!(rw > 0) || !(rh > 0)) {
-    d.RectPath(path, r);
+    d.BoxPath(path, f);
   } else {
-    path.MoveTo(d.Dev({r.right - rw, r.top}));
-    d.AddArc(path, r.right - rw, r.top + rh, rw, rh, -kPi / 2, kPi / 2, true);
-    d.AddArc(path, r.right - rw, r.bottom - rh, rw, rh, 0, kPi / 2, true);
-    d.AddArc(path, r.left + rw, r.bottom - rh, rw, rh, kPi / 2, kPi / 2, true);
-    d.AddArc(path, r.left + rw, r.top + rh, rw, rh, kPi, kPi / 2, true);
+    path.MoveTo(Impl::Map(f.tm, {r.right - rw, r.top}));
+    d.AddArc(path, f.tm, r.right - rw, r.top + rh, rw, rh, -kPi / 2, kPi / 2, true);
+    d.AddArc(path, f.tm, r.right - rw, r.bottom - rh, rw, rh, 0, kPi / 2, true);
+    d.AddArc(path, f.tm, r.left + rw, r.bottom - rh, rw, rh, kPi / 2, kPi / 2, true);
+    d.AddArc(path, f.tm, r.left + rw, r.top + rh, rw, rh, kPi, kPi / 2, true);
     path.Close();
   }
   d.Shape(path, true, true);
 }
 
-void Canvas::Ellipse(const RectD &r) {
-  Impl &d = *impl_;
+void Canvas::Ellipse(const RectD& r) {
+  Impl& d = *impl_;
   if (!d.Live()) return;
-  const RectD n = d.Inside(r);
-  if (!(n.right > n.left) || !(n.bottom > n.top)) return;
+  const Impl::BoxFrame f = d.Frame(d.Inside(r));
+  if (!(f.box.right > f.box.left) || !(f.box.bottom > f.box.top)) return;
   DevPath path;
-  d.EllipsePath(path, n);
+  d.EllipsePath(path, f);
   d.Shape(path, true, true);
 }
 
-void Canvas::Arc(const RectD &r, PointD start, PointD end) {
-  Impl &d = *impl_;
+void Canvas::Arc(const RectD& r, PointD start, PointD end) {
+  Impl& d = *impl_;
   if (!d.Live()) return;
   double cx, cy, rx, ry, t0, s;
-  if (!d.ArcParams(r, start, end, &cx, &cy, &rx, &ry, &t0, &s)) return;
+  const Impl::BoxFrame f = d.Frame(r);
+  if (!d.ArcParams(f, start, end, &cx, &cy, &rx, &ry, &t0, &s)) return;
   DevPath path;
-  d.AddArc(path, cx, cy, rx, ry, t0, s, false);
+  d.AddArc(path, f.tm, cx, cy, rx, ry, t0, s, false);
   if (d.inPath) path.open = true;
   d.Shape(path, false, true);
 }
 
-void Canvas::ArcTo(const RectD &r, PointD start, PointD end) {
-  Impl &d = *impl_;
+void Canvas::ArcTo(const RectD& r, PointD start, PointD end) {
+  Impl& d = *impl_;
   if (!d.Live()) return;
   double cx, cy, rx, ry, t0, s;
-  if (!d.ArcParams(r, start, end, &cx, &cy, &rx, &ry, &t0, &s)) return;
+  const Impl::BoxFrame f = d.Frame(r);
+  if (!d.ArcParams(f, start, end, &cx, &cy, &rx, &ry, &t0, &s)) return;
   DevPath path;
   if (d.inPath && d.bracket.open)
     path.open = true;
   else
     path.MoveTo(d.Dev(d.st.cp));
-  d.AddArc(path, cx, cy, rx, ry, t0, s, true);
+  d.AddArc(path, f.tm, cx, cy, rx, ry, t0, s, true);
   if (path.bad) return;
   d.Shape(path, false, true);
-  d.st.cp = {cx + rx * std::cos(t0 + s), cy + ry * std::sin(t0 + s)};
+  d.st.cp = d.FrameToLogical(f, {cx + rx * std::cos(t0 + s), cy + ry * std::sin(t0 + s)});
 }
 
-void Canvas::Chord(const RectD &r, PointD start, PointD end) {
-  Impl &d = *impl_;
+void Canvas::Chord(const RectD& r, PointD start, PointD end) {
+  Impl& d = *impl_;
   if (!d.Live()) return;
   double cx, cy, rx, ry, t0, s;
-  if (!d.ArcParams(d.Inside(r), start, end, &cx, &cy, &rx, &ry, &t0, &s)) return;
+  const Impl::BoxFrame f = d.Frame(d.Inside(r));
+  if (!d.ArcParams(f, start, end, &cx, &cy, &rx, &ry, &t0, &s)) return;
   DevPath path;
-  d.AddArc(path, cx, cy, rx, ry, t0, s, false);
+  d.AddArc(path, f.tm, cx, cy, rx, ry, t0, s, false);
   path.Close();
   d.Shape(path, true, true);
 }
 
-void Canvas::Pie(const RectD &r, PointD start, PointD end) {
-  Impl &d = *impl_;
+void Canvas::Pie(const RectD& r, PointD start, PointD end) {
+  Impl& d = *impl_;
   if (!d.Live()) return;
   double cx, cy, rx, ry, t0, s;
-  if (!d.ArcParams(d.Inside(r), start, end, &cx, &cy, &rx, &ry, &t0, &s)) return;
+  const Impl::BoxFrame f = d.Frame(d.Inside(r));
+  if (!d.ArcParams(f, start, end, &cx, &cy, &rx, &ry, &t0, &s)) return;
   DevPath path;
-  path.MoveTo(d.Dev({cx, cy}));
-  d.AddArc(path, cx, cy, rx, ry, t0, s, true);
+  path.MoveTo(Impl::Map(f.tm, {cx, cy}));
+  d.AddArc(path, f.tm, cx, cy, rx, ry, t0, s, true);
   path.Close();
   d.Shape(path, true, true);
 }
 
 void Canvas::AngleArc(PointD centre, double radius, double startDegrees, double sweepDegrees) {
-  Impl &d = *impl_;
+  Impl& d = *impl_;
   if (!d.Live() || !Finite(centre) || !std::isfinite(radius + startDegrees + sweepDegrees) || radius < 0) return;
   sweepDegrees = std::clamp(sweepDegrees, -4 * 360.0, 4 * 360.0);
-  // Angles count counter-clockwise on the page; in a y-down logical space that
-  // is a negative parameter.
+  // Angles count counter-clockwise on the page; in a y-down logical space that is a negative parameter.
   const double sgn = d.Lin().Det() > 0 ? -1 : 1;
   const double t0 = sgn * std::fmod(startDegrees, 360.0) * kPi / 180, s = sgn * sweepDegrees * kPi / 180;
   DevPath path;
@@ -2234,13 +2273,13 @@ void Canvas::AngleArc(PointD centre, double radius, double startDegrees, double 
 }
 
 void Canvas::SetPixel(PointD p, uint32_t colorref) {
-  Impl &d = *impl_;
+  Impl& d = *impl_;
   if (!d.Live() || d.inPath) return;
   const PointD q = d.Dev(p);
   if (!Finite(q)) return;
   const double x = std::floor(q.x + 0.5), y = std::floor(q.y + 0.5);
   if (x < 0 || y < 0 || x >= d.width || y >= d.height) return;
-  d.Paint({x, y, x + 1, y + 1}, [&](cairo_t *c) {
+  d.Paint({x, y, x + 1, y + 1}, [&](cairo_t* c) {
     cairo_save(c);
     SourceColor(c, colorref);
     cairo_rectangle(c, x, y, 1, 1);
@@ -2249,11 +2288,10 @@ void Canvas::SetPixel(PointD p, uint32_t colorref) {
   });
 }
 
-// --- Paths
-// --------------------------------------------------------------------------------------------
+// --- Paths --------------------------------------------------------------------------------------------
 
 void Canvas::BeginPath() {
-  Impl &d = *impl_;
+  Impl& d = *impl_;
   if (!d.Live()) return;
   d.bracket = DevPath();
   d.inPath = true;
@@ -2261,24 +2299,24 @@ void Canvas::BeginPath() {
 }
 
 void Canvas::EndPath() {
-  Impl &d = *impl_;
+  Impl& d = *impl_;
   d.inPath = false;
 }
 
 void Canvas::AbortPath() {
-  Impl &d = *impl_;
+  Impl& d = *impl_;
   d.bracket = DevPath();
   d.inPath = false;
   d.widened = false;
 }
 
 void Canvas::CloseFigure() {
-  Impl &d = *impl_;
+  Impl& d = *impl_;
   if (d.inPath) d.bracket.Close();
 }
 
 void Canvas::FillPath() {
-  Impl &d = *impl_;
+  Impl& d = *impl_;
   if (!d.Live() || d.inPath) return;
   d.bracket.Close();
   DevPath p = std::move(d.bracket);
@@ -2292,7 +2330,7 @@ void Canvas::FillPath() {
 }
 
 void Canvas::StrokePath() {
-  Impl &d = *impl_;
+  Impl& d = *impl_;
   if (!d.Live() || d.inPath) return;
   DevPath p = std::move(d.bracket);
   d.bracket = DevPath();
@@ -2301,7 +2339,7 @@ void Canvas::StrokePath() {
 }
 
 void Canvas::StrokeAndFillPath() {
-  Impl &d = *impl_;
+  Impl& d = *impl_;
   if (!d.Live() || d.inPath) return;
   DevPath p = std::move(d.bracket);
   d.bracket = DevPath();
@@ -2317,12 +2355,12 @@ void Canvas::StrokeAndFillPath() {
 }
 
 void Canvas::FlattenPath() {
-  Impl &d = *impl_;
+  Impl& d = *impl_;
   if (!d.Live() || d.inPath) return;
   DevPath flat;
   PointD last{};
   bool wasOpen = false;
-  for (const PathOp &op : d.bracket.ops) {
+  for (const PathOp& op : d.bracket.ops) {
     if (!d.Tick(1)) return;
     switch (op.kind) {
       case PathOp::Move:
@@ -2357,18 +2395,17 @@ void Canvas::FlattenPath() {
 }
 
 void Canvas::WidenPath() {
-  Impl &d = *impl_;
+  Impl& d = *impl_;
   if (!d.Live() || d.inPath || d.bracket.Empty()) return;
   if ((d.st.pen.style & gdi::PS_STYLE_MASK) == gdi::PS_NULL) return;
-  // The widened path stands for the pen's stroke of the path: filling it
-  // strokes with the brush.
+  // The widened path stands for the pen's stroke of the path: filling it strokes with the brush.
   d.widened = true;
   d.widenPen = d.st.pen;
   d.widenMatrix = d.m;
 }
 
 void Canvas::SelectClipPath(int mode) {
-  Impl &d = *impl_;
+  Impl& d = *impl_;
   if (!d.Live() || d.inPath) return;
   if (mode < gdi::RGN_AND || mode > gdi::RGN_COPY) return;
   DevPath p = std::move(d.bracket);
@@ -2380,7 +2417,7 @@ void Canvas::SelectClipPath(int mode) {
     const LogPen pen = d.widenPen;
     const cairo_matrix_t mat = d.widenMatrix;
     d.widened = false;
-    d.Combine(d.st.clip, mode, nullptr, nullptr, [&](cairo_t *mc) {
+    d.Combine(d.st.clip, mode, nullptr, nullptr, [&](cairo_t* mc) {
       cairo_set_antialias(mc, CAIRO_ANTIALIAS_NONE);
       cairo_set_source_rgba(mc, 0, 0, 0, 1);
       Emit(mc, p, 0.5);
@@ -2393,21 +2430,20 @@ void Canvas::SelectClipPath(int mode) {
   d.CombinePath(d.st.clip, mode, p, rule);
 }
 
-// --- Regions
-// --------------------------------------------------------------------------------------------
+// --- Regions --------------------------------------------------------------------------------------------
 
-void Canvas::FillRegion(const std::vector<RectD> &rects, const LogBrush &brush) {
-  Impl &d = *impl_;
+void Canvas::FillRegion(const std::vector<RectD>& rects, const LogBrush& brush) {
+  Impl& d = *impl_;
   if (!d.Live() || d.inPath) return;
   const auto dev = d.DeviceRects(rects, true);
   if (dev.empty() || !d.Live()) return;
   d.Fill(d.RectsPath(dev), brush, gdi::WINDING);
 }
 
-void Canvas::PaintRegion(const std::vector<RectD> &rects) { FillRegion(rects, impl_->st.brush); }
+void Canvas::PaintRegion(const std::vector<RectD>& rects) { FillRegion(rects, impl_->st.brush); }
 
-void Canvas::FrameRegion(const std::vector<RectD> &rects, const LogBrush &brush, double width, double height) {
-  Impl &d = *impl_;
+void Canvas::FrameRegion(const std::vector<RectD>& rects, const LogBrush& brush, double width, double height) {
+  Impl& d = *impl_;
   if (!d.Live() || d.inPath || !Ok2(width, height)) return;
   const auto dev = d.DeviceRects(rects, true);
   if (dev.empty() || !d.Live()) return;
@@ -2417,7 +2453,7 @@ void Canvas::FrameRegion(const std::vector<RectD> &rects, const LogBrush &brush,
   RegionPtr r = WrapRegion(cairo_region_create_rectangles(dev.data(), int(dev.size())));
   RegionPtr inner = CopyRegion(r.get());
   const int shifts[4][2] = {{fw, 0}, {-fw, 0}, {0, fh}, {0, -fh}};
-  for (const auto &s : shifts) {
+  for (const auto& s : shifts) {
     if (!d.Tick(dev.size())) return;
     RegionPtr moved = CopyRegion(r.get());
     cairo_region_translate(moved.get(), s[0], s[1]);
@@ -2429,13 +2465,13 @@ void Canvas::FrameRegion(const std::vector<RectD> &rects, const LogBrush &brush,
   if (!frame.empty()) d.Fill(d.RectsPath(frame), brush, gdi::WINDING);
 }
 
-void Canvas::InvertRegion(const std::vector<RectD> &rects) {
-  Impl &d = *impl_;
+void Canvas::InvertRegion(const std::vector<RectD>& rects) {
+  Impl& d = *impl_;
   if (!d.Live() || d.inPath) return;
   const auto dev = d.DeviceRects(rects, true);
   if (dev.empty() || !d.Live()) return;
   const DevPath p = d.RectsPath(dev);
-  d.Paint(Bounds(p), [&](cairo_t *c) {
+  d.Paint(Bounds(p), [&](cairo_t* c) {
     cairo_save(c);
     SourceColor(c, 0xFFFFFF);
     cairo_set_operator(c, CAIRO_OPERATOR_DIFFERENCE);
@@ -2447,11 +2483,10 @@ void Canvas::InvertRegion(const std::vector<RectD> &rects) {
   });
 }
 
-// --- Clip
-// ---------------------------------------------------------------------------------------------------
+// --- Clip ---------------------------------------------------------------------------------------------------
 
-void Canvas::IntersectClipRect(const RectD &r) {
-  Impl &d = *impl_;
+void Canvas::IntersectClipRect(const RectD& r) {
+  Impl& d = *impl_;
   if (!d.Live()) return;
   if (d.AxisAligned()) {
     const auto dev = d.DeviceRects({r}, true);
@@ -2463,8 +2498,8 @@ void Canvas::IntersectClipRect(const RectD &r) {
   }
 }
 
-void Canvas::ExcludeClipRect(const RectD &r) {
-  Impl &d = *impl_;
+void Canvas::ExcludeClipRect(const RectD& r) {
+  Impl& d = *impl_;
   if (!d.Live()) return;
   if (d.AxisAligned()) {
     const auto dev = d.DeviceRects({r}, true);
@@ -2477,8 +2512,8 @@ void Canvas::ExcludeClipRect(const RectD &r) {
   }
 }
 
-void Canvas::SelectClipRegion(const std::vector<RectD> &deviceRects, int mode) {
-  Impl &d = *impl_;
+void Canvas::SelectClipRegion(const std::vector<RectD>& deviceRects, int mode) {
+  Impl& d = *impl_;
   if (!d.Live()) return;
   if (mode < gdi::RGN_AND || mode > gdi::RGN_COPY) return;
   if (deviceRects.empty() && mode == gdi::RGN_COPY) {
@@ -2492,28 +2527,28 @@ void Canvas::SelectClipRegion(const std::vector<RectD> &deviceRects, int mode) {
 }
 
 void Canvas::OffsetClipRegion(double dx, double dy) {
-  Impl &d = *impl_;
+  Impl& d = *impl_;
   if (!d.Live() || !Ok2(dx, dy) || !d.st.clip.any) return;
   const PointD o = d.DevDelta({dx, dy});
   if (!Finite(o)) return;
   const double ox = std::round(std::clamp(o.x, -kMaxCoord, kMaxCoord));
   const double oy = std::round(std::clamp(o.y, -kMaxCoord, kMaxCoord));
-  Clip &c = d.st.clip;
+  Clip& c = d.st.clip;
   if (c.region) {
     RegionPtr r = CopyRegion(c.region.get());
     cairo_region_translate(r.get(), int(ox), int(oy));
     c.region = r;
   }
-  for (auto &p : c.paths) {
+  for (auto& p : c.paths) {
     auto moved = std::make_shared<ClipPath>(*p);
-    for (PathOp &op : moved->path.ops)
-      for (PointD &q : op.p) q = {ClampCoord(q.x + ox), ClampCoord(q.y + oy)};
+    for (PathOp& op : moved->path.ops)
+      for (PointD& q : op.p) q = {ClampCoord(q.x + ox), ClampCoord(q.y + oy)};
     p = moved;
   }
   if (c.mask) {
     auto mask = d.NewMask();
     if (!mask) return;
-    cairo_t *mc = cairo_create(mask.get());
+    cairo_t* mc = cairo_create(mask.get());
     cairo_set_source_surface(mc, c.mask.get(), ox, oy);
     cairo_paint(mc);
     cairo_destroy(mc);
@@ -2524,25 +2559,24 @@ void Canvas::OffsetClipRegion(double dx, double dy) {
 }
 
 void Canvas::SetMetaRegion() {
-  Impl &d = *impl_;
+  Impl& d = *impl_;
   if (!d.Live()) return;
   d.st.meta = d.Intersect(d.st.meta, d.st.clip);
   d.st.clip = Clip();
   d.clipDirty = true;
 }
 
-// --- Text and bitmaps
-// ----------------------------------------------------------------------------------------
+// --- Text and bitmaps ----------------------------------------------------------------------------------------
 
-void Canvas::TextOut(PointD ref, const char16_t *text, size_t n, const double *dx, uint32_t options,
-                     const RectD *rect) {
+void Canvas::TextOut(PointD ref, const char16_t* text, size_t n, const double* dx, uint32_t options,
+                     const RectD* rect) {
   impl_->Text(ref, text, n, dx, options, rect);
 }
 
-void Canvas::StretchDib(const RectD &dest, const RectD &src, const DibRef *dib, uint32_t rop) {
+void Canvas::StretchDib(const RectD& dest, const RectD& src, const DibRef* dib, uint32_t rop) {
   impl_->StretchDib(dest, src, dib, rop);
 }
 
-bool Canvas::DecodeDib(const DibRef &dib, Image::LwPixels &out) { return impl_->DecodeDib(dib, out); }
+bool Canvas::DecodeDib(const DibRef& dib, Image::LwPixels& out) { return impl_->DecodeDib(dib, out); }
 
 }  // namespace Gdiplus::lwmeta

@@ -1,6 +1,5 @@
-// The canvas that metafile records are played into: shapes with known pens and
-// brushes land on known pixels, the mapping modes and transforms place them,
-// saved states and clips come back, text and bitmaps are drawn where GDI draws
+// The canvas that metafile records are played into: shapes with known pens and brushes land on known pixels, the
+// mapping modes and transforms place them, saved states and clips come back, text and bitmaps are drawn where GDI draws
 // them, and every budget ends in a refusal, never a hang.
 #include "../metafile_canvas.h"
 
@@ -20,14 +19,14 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFFFF, kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF00FF00;
 constexpr uint32_t kRedRef = 0x0000FF, kBlueRef = 0xFF0000, kGreenRef = 0x00FF00;
 
-uint32_t At(const Image::LwPixels &px, int x, int y) { return reinterpret_cast<const uint32_t *>(px.Row(y))[x]; }
+uint32_t At(const Image::LwPixels& px, int x, int y) { return reinterpret_cast<const uint32_t*>(px.Row(y))[x]; }
 
 // Writes the picture to /tmp when LW_CANVAS_DUMP is set, to look at.
-void Dump(const Image::LwPixels &px, const std::string &name) {
+void Dump(const Image::LwPixels& px, const std::string& name) {
   if (!std::getenv("LW_CANVAS_DUMP")) return;
   std::vector<BYTE> png;
   if (lwimg::EncodePng(px, png) != Ok) return;
-  if (FILE *f = std::fopen(("/tmp/canvas_" + name + ".png").c_str(), "wb")) {
+  if (FILE* f = std::fopen(("/tmp/canvas_" + name + ".png").c_str(), "wb")) {
     std::fwrite(png.data(), 1, png.size(), f);
     std::fclose(f);
   }
@@ -55,7 +54,7 @@ struct Probe {
   uint32_t color;
 };
 
-Image::LwPixels Draw(int w, int h, uint32_t bg, const std::function<void(Canvas &)> &draw, const Limits &limits = {}) {
+Image::LwPixels Draw(int w, int h, uint32_t bg, const std::function<void(Canvas&)>& draw, const Limits& limits = {}) {
   Canvas c(w, h, bg, limits);
   draw(c);
   Image::LwPixels px;
@@ -63,55 +62,75 @@ Image::LwPixels Draw(int w, int h, uint32_t bg, const std::function<void(Canvas 
   return px;
 }
 
-void ExpectProbes(const Image::LwPixels &px, const std::vector<Probe> &probes, const std::string &name) {
-  for (const Probe &p : probes) EXPECT_EQ(At(px, p.x, p.y), p.color) << name << " at " << p.x << "," << p.y;
+void ExpectProbes(const Image::LwPixels& px, const std::vector<Probe>& probes, const std::string& name) {
+  for (const Probe& p : probes) EXPECT_EQ(At(px, p.x, p.y), p.color) << name << " at " << p.x << "," << p.y;
 }
 
-// --- Shapes
-// ------------------------------------------------------------------------------------
+// The box of the pixels drawn in a colour other than the background.
+struct Ink {
+  int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1, count = 0;
+};
+Ink InkOf(const Image::LwPixels& px, uint32_t background) {
+  Ink k;
+  for (int y = 0; y < px.height; ++y)
+    for (int x = 0; x < px.width; ++x)
+      if (At(px, x, y) != background) {
+        k.x0 = std::min(k.x0, x);
+        k.y0 = std::min(k.y0, y);
+        k.x1 = std::max(k.x1, x);
+        k.y1 = std::max(k.y1, y);
+        ++k.count;
+      }
+  return k;
+}
+
+bool HaveFonts() {
+  std::string path;
+  int index;
+  return LwResolveFontFile(L"Arial", 400, false, 1, &path, &index);
+}
+
+// --- Shapes ------------------------------------------------------------------------------------
 
 TEST(MetafileCanvasShapes, FilledByTheBrushOutlinedByThePenNothingOutside) {
   const struct Case {
-    const char *name;
-    std::function<void(Canvas &)> draw;
+    const char* name;
+    std::function<void(Canvas&)> draw;
     std::vector<Probe> probes;
   } cases[] = {
       {"rectangle filled",
-       [](Canvas &c) {
+       [](Canvas& c) {
          c.SelectPen(NullPen());
          c.SelectBrush(Brush(kRedRef));
          c.Rectangle({10, 10, 30, 30});
        },
-       {{10, 10, kRed},
-        {29, 29, kRed},
-        {20, 20, kRed},
-        {9, 20, kWhite},
-        {30, 20, kWhite},
-        {20, 9, kWhite},
-        {20, 30, kWhite}}},
+       // GDI's box leaves out its right column and bottom row, and without a pen one more.
+       {{10, 10, kRed}, {28, 28, kRed}, {20, 20, kRed}, {9, 20, kWhite}, {29, 20, kWhite}, {20, 9, kWhite},
+        {20, 29, kWhite}}},
       {"rectangle outlined",
-       [](Canvas &c) {
+       [](Canvas& c) {
          c.SelectPen(Pen(kBlueRef));
          c.SelectBrush(NullBrush());
          c.Rectangle({10, 10, 30, 30});
        },
-       {{10, 20, kBlue}, {20, 10, kBlue}, {20, 20, kWhite}, {8, 20, kWhite}, {20, 8, kWhite}, {32, 20, kWhite}}},
+       {{10, 20, kBlue}, {20, 10, kBlue}, {29, 20, kBlue}, {20, 29, kBlue}, {20, 20, kWhite}, {9, 20, kWhite},
+        {20, 9, kWhite}, {30, 20, kWhite}, {20, 30, kWhite}}},
       {"rectangle filled and outlined",
-       [](Canvas &c) {
+       [](Canvas& c) {
          c.SelectPen(Pen(kBlueRef));
          c.SelectBrush(Brush(kRedRef));
          c.Rectangle({10, 10, 30, 30});
        },
-       {{10, 20, kBlue}, {20, 20, kRed}, {12, 12, kRed}, {5, 5, kWhite}}},
+       {{10, 20, kBlue}, {29, 20, kBlue}, {20, 20, kRed}, {11, 11, kRed}, {28, 28, kRed}, {5, 5, kWhite}}},
       {"ellipse",
-       [](Canvas &c) {
+       [](Canvas& c) {
          c.SelectPen(NullPen());
          c.SelectBrush(Brush(kRedRef));
          c.Ellipse({0, 0, 40, 40});
        },
        {{20, 20, kRed}, {2, 20, kRed}, {20, 37, kRed}, {2, 2, kWhite}, {37, 37, kWhite}}},
       {"polygon triangle",
-       [](Canvas &c) {
+       [](Canvas& c) {
          c.SelectPen(NullPen());
          c.SelectBrush(Brush(kGreenRef));
          const PointD pts[] = {{0, 0}, {40, 0}, {0, 40}};
@@ -119,7 +138,7 @@ TEST(MetafileCanvasShapes, FilledByTheBrushOutlinedByThePenNothingOutside) {
        },
        {{5, 5, kGreen}, {30, 5, kGreen}, {5, 30, kGreen}, {30, 30, kWhite}}},
       {"polypolygon alternate leaves a hole",
-       [](Canvas &c) {
+       [](Canvas& c) {
          c.SelectPen(NullPen());
          c.SelectBrush(Brush(kRedRef));
          const PointD pts[] = {{0, 0}, {40, 0}, {40, 40}, {0, 40}, {10, 10}, {30, 10}, {30, 30}, {10, 30}};
@@ -128,7 +147,7 @@ TEST(MetafileCanvasShapes, FilledByTheBrushOutlinedByThePenNothingOutside) {
        },
        {{5, 5, kRed}, {20, 20, kWhite}, {35, 35, kRed}}},
       {"polypolygon winding fills the hole",
-       [](Canvas &c) {
+       [](Canvas& c) {
          c.SelectPen(NullPen());
          c.SelectBrush(Brush(kRedRef));
          c.SetPolyFillMode(gdi::WINDING);
@@ -138,21 +157,21 @@ TEST(MetafileCanvasShapes, FilledByTheBrushOutlinedByThePenNothingOutside) {
        },
        {{5, 5, kRed}, {20, 20, kRed}}},
       {"round rect corners stay empty",
-       [](Canvas &c) {
+       [](Canvas& c) {
          c.SelectPen(NullPen());
          c.SelectBrush(Brush(kRedRef));
          c.RoundRect({0, 0, 40, 40}, 20, 20);
        },
        {{1, 1, kWhite}, {38, 38, kWhite}, {20, 1, kRed}, {1, 20, kRed}, {20, 20, kRed}}},
       {"pie counter-clockwise takes the upper right quarter",
-       [](Canvas &c) {
+       [](Canvas& c) {
          c.SelectPen(NullPen());
          c.SelectBrush(Brush(kRedRef));
          c.Pie({0, 0, 40, 40}, {40, 20}, {20, 0});
        },
        {{28, 12, kRed}, {12, 12, kWhite}, {12, 28, kWhite}, {28, 28, kWhite}}},
       {"pie clockwise takes the other three",
-       [](Canvas &c) {
+       [](Canvas& c) {
          c.SelectPen(NullPen());
          c.SelectBrush(Brush(kRedRef));
          c.SetArcDirection(gdi::AD_CLOCKWISE);
@@ -160,14 +179,14 @@ TEST(MetafileCanvasShapes, FilledByTheBrushOutlinedByThePenNothingOutside) {
        },
        {{28, 12, kWhite}, {12, 12, kRed}, {12, 28, kRed}, {28, 28, kRed}}},
       {"chord cuts along the line",
-       [](Canvas &c) {
+       [](Canvas& c) {
          c.SelectPen(NullPen());
          c.SelectBrush(Brush(kRedRef));
          c.Chord({0, 0, 40, 40}, {40, 20}, {0, 20});
        },
        {{20, 10, kRed}, {20, 30, kWhite}}},
       {"lines and current position",
-       [](Canvas &c) {
+       [](Canvas& c) {
          c.SelectPen(Pen(kBlueRef));
          c.MoveTo({5, 20});
          c.LineTo({35, 20});
@@ -175,21 +194,21 @@ TEST(MetafileCanvasShapes, FilledByTheBrushOutlinedByThePenNothingOutside) {
        },
        {{10, 20, kBlue}, {30, 20, kBlue}, {35, 30, kBlue}, {10, 21, kWhite}, {10, 19, kWhite}, {2, 20, kWhite}}},
       {"polyline",
-       [](Canvas &c) {
+       [](Canvas& c) {
          c.SelectPen(Pen(kBlueRef));
          const PointD pts[] = {{5, 5}, {5, 35}, {35, 35}};
          c.Polyline(pts, 3);
        },
        {{5, 20, kBlue}, {20, 35, kBlue}, {20, 20, kWhite}}},
       {"geometric pen is wide",
-       [](Canvas &c) {
+       [](Canvas& c) {
          c.SelectPen(Pen(kBlueRef, 10, gdi::PS_GEOMETRIC | gdi::PS_ENDCAP_FLAT));
          c.MoveTo({5, 20});
          c.LineTo({35, 20});
        },
        {{20, 16, kBlue}, {20, 24, kBlue}, {20, 13, kWhite}, {20, 27, kWhite}, {2, 20, kWhite}, {38, 20, kWhite}}},
       {"null pen and null brush draw nothing",
-       [](Canvas &c) {
+       [](Canvas& c) {
          c.SelectPen(NullPen());
          c.SelectBrush(NullBrush());
          c.Rectangle({0, 0, 40, 40});
@@ -197,7 +216,7 @@ TEST(MetafileCanvasShapes, FilledByTheBrushOutlinedByThePenNothingOutside) {
        },
        {{0, 0, kWhite}, {20, 20, kWhite}, {20, 0, kWhite}}},
       {"R2_NOP draws nothing, R2_XORPEN inverts through the colour",
-       [](Canvas &c) {
+       [](Canvas& c) {
          c.SelectPen(NullPen());
          c.SelectBrush(Brush(kRedRef));
          c.SetROP2(11);
@@ -207,7 +226,7 @@ TEST(MetafileCanvasShapes, FilledByTheBrushOutlinedByThePenNothingOutside) {
        },
        {{10, 10, kWhite}, {30, 10, 0xFF00FFFF}}},
       {"path filled, aborted path not drawn",
-       [](Canvas &c) {
+       [](Canvas& c) {
          c.SelectPen(NullPen());
          c.SelectBrush(Brush(kRedRef));
          c.BeginPath();
@@ -225,7 +244,7 @@ TEST(MetafileCanvasShapes, FilledByTheBrushOutlinedByThePenNothingOutside) {
        },
        {{10, 10, kRed}, {30, 30, kWhite}}},
   };
-  for (const Case &k : cases) {
+  for (const Case& k : cases) {
     const auto px = Draw(40, 40, kWhite, k.draw);
     ExpectProbes(px, k.probes, k.name);
   }
@@ -233,7 +252,7 @@ TEST(MetafileCanvasShapes, FilledByTheBrushOutlinedByThePenNothingOutside) {
 
 TEST(MetafileCanvasShapes, DashedCosmeticLineHasGapsAndSolidLineNone) {
   auto countOn = [](uint32_t style) {
-    const auto px = Draw(200, 10, kWhite, [&](Canvas &c) {
+    const auto px = Draw(200, 10, kWhite, [&](Canvas& c) {
       c.SelectPen(Pen(0, 0, style));
       c.MoveTo({0, 5});
       c.LineTo({200, 5});
@@ -250,104 +269,96 @@ TEST(MetafileCanvasShapes, DashedCosmeticLineHasGapsAndSolidLineNone) {
   }
 }
 
-// --- Transforms
-// --------------------------------------------------------------------------------
+// --- Transforms --------------------------------------------------------------------------------
 
 TEST(MetafileCanvasTransforms, AKnownRectangleLandsOnKnownPixels) {
-  // Each case maps its rectangle onto device pixels 10..29 in both directions.
+  // Each case maps its rectangle onto device pixels 10..29 in both directions (filled 10..28 without a pen).
   const struct Case {
-    const char *name;
-    std::function<void(Canvas &)> setup;
+    const char* name;
+    std::function<void(Canvas&)> setup;
     RectD rect;
   } cases[] = {
       {"text with origins",
-       [](Canvas &c) {
+       [](Canvas& c) {
          c.SetWindowOrg(100, 200);
          c.SetViewportOrg(5, 5);
        },
        {105, 205, 125, 225}},
       {"lometric at 254 dpi runs upwards",
-       [](Canvas &c) {
+       [](Canvas& c) {
          c.SetDeviceResolution(254, 254);
          c.SetMapMode(gdi::MM_LOMETRIC);
        },
        {10, -10, 30, -30}},
       {"himetric at 2540 dpi",
-       [](Canvas &c) {
+       [](Canvas& c) {
          c.SetDeviceResolution(2540, 2540);
          c.SetMapMode(gdi::MM_HIMETRIC);
        },
        {10, -10, 30, -30}},
       {"twips at 1440 dpi",
-       [](Canvas &c) {
+       [](Canvas& c) {
          c.SetDeviceResolution(1440, 1440);
          c.SetMapMode(gdi::MM_TWIPS);
        },
        {10, -10, 30, -30}},
       {"anisotropic",
-       [](Canvas &c) {
+       [](Canvas& c) {
          c.SetMapMode(gdi::MM_ANISOTROPIC);
          c.SetWindowExt(100, 200);
          c.SetViewportExt(40, 40);
        },
        {25, 50, 75, 150}},
       {"isotropic takes the smaller scale",
-       [](Canvas &c) {
+       [](Canvas& c) {
          c.SetMapMode(gdi::MM_ISOTROPIC);
          c.SetWindowExt(100, 100);
          c.SetViewportExt(40, 400);
        },
        {25, 25, 75, 75}},
       {"extents are ignored in the fixed modes",
-       [](Canvas &c) {
+       [](Canvas& c) {
          c.SetWindowExt(1000, 1000);
          c.SetViewportExt(1, 1);
        },
        {10, 10, 30, 30}},
       {"world transform before the page",
-       [](Canvas &c) {
+       [](Canvas& c) {
          c.SetWorldTransform({2, 0, 0, 2, 0, 0});
          c.SetWindowOrg(-10, -10);
        },
        {0, 0, 10, 10}},
       {"modified world transform",
-       [](Canvas &c) {
+       [](Canvas& c) {
          c.SetWorldTransform({2, 0, 0, 2, 0, 0});
          c.ModifyWorldTransform({1, 0, 0, 1, 5, 5},
                                 gdi::MWT_LEFTMULTIPLY);  // translate, then scale
        },
        {0, 0, 10, 10}},
       {"device transform after the page",
-       [](Canvas &c) {
+       [](Canvas& c) {
          c.SetDeviceTransform({0.5, 0, 0, 0.5, 0, 0});
          c.SetViewportOrg(20, 20);
        },
        {0, 0, 40, 40}},
   };
-  for (const Case &k : cases) {
-    const auto px = Draw(40, 40, kWhite, [&](Canvas &c) {
+  for (const Case& k : cases) {
+    const auto px = Draw(40, 40, kWhite, [&](Canvas& c) {
       k.setup(c);
       c.SelectPen(NullPen());
       c.SelectBrush(Brush(kRedRef));
       c.Rectangle(k.rect);
     });
     ExpectProbes(px,
-                 {{10, 10, kRed},
-                  {29, 29, kRed},
-                  {10, 29, kRed},
-                  {29, 10, kRed},
-                  {9, 9, kWhite},
-                  {30, 30, kWhite},
-                  {9, 20, kWhite},
-                  {20, 30, kWhite}},
+                 {{10, 10, kRed}, {28, 28, kRed}, {10, 28, kRed}, {28, 10, kRed}, {9, 9, kWhite}, {29, 29, kWhite},
+                  {9, 20, kWhite}, {20, 29, kWhite}},
                  k.name);
   }
 }
 
 TEST(MetafileCanvasTransforms, RotatedWorldTransformTurnsTheShape) {
-  // A quarter turn about the origin, then into view: a wide bar becomes a tall
-  // one.
-  const auto px = Draw(40, 40, kWhite, [](Canvas &c) {
+  // A quarter turn about the origin, then into view: a wide bar becomes a tall one.
+  const auto px = Draw(40, 40, kWhite, [](Canvas& c) {
     c.SetWorldTransform({0, 1, -1, 0, 40, 0});
     c.SelectPen(NullPen());
     c.SelectBrush(Brush(kRedRef));
@@ -356,11 +367,46 @@ TEST(MetafileCanvasTransforms, RotatedWorldTransformTurnsTheShape) {
   ExpectProbes(px, {{20, 2, kRed}, {20, 37, kRed}, {5, 20, kWhite}, {35, 20, kWhite}}, "rotated");
 }
 
-// --- Saved states
-// ------------------------------------------------------------------------------
+TEST(MetafileCanvasTransforms, UpwardModesKeepArcsCounterClockwiseAndTextUpright) {
+  // In MM_LOMETRIC at 254 dpi, y runs upwards: the pie from the right to the top is still the upper right quarter.
+  const auto pie = Draw(40, 40, kWhite, [](Canvas& c) {
+    c.SetDeviceResolution(254, 254);
+    c.SetMapMode(gdi::MM_LOMETRIC);
+    c.SetViewportOrg(0, 40);
+    c.SelectPen(NullPen());
+    c.SelectBrush(Brush(kRedRef));
+    c.Pie({0, 40, 40, 0}, {40, 20}, {20, 40});
+  });
+  ExpectProbes(pie, {{28, 12, kRed}, {12, 12, kWhite}, {12, 28, kWhite}, {28, 28, kWhite}}, "upward pie");
+  if (!HaveFonts()) return;
+  // A "T" has its bar at the top of its ink on the page.
+  LogFont font;
+  font.height = -30;
+  font.face = u"Arial";
+  const std::u16string t = u"T";
+  const auto text = Draw(60, 60, kWhite, [&](Canvas& c) {
+    c.SetDeviceResolution(254, 254);
+    c.SetMapMode(gdi::MM_LOMETRIC);
+    c.SetViewportOrg(0, 60);
+    c.SelectFont(font);
+    c.SetBkMode(gdi::TRANSPARENT);
+    c.TextOut({10, 50}, t.data(), t.size(), nullptr, 0, nullptr);
+  });
+  Dump(text, "text_upright");
+  const Ink k = InkOf(text, kWhite);
+  ASSERT_GT(k.count, 20);
+  auto rowInk = [&](int y) {
+    int n = 0;
+    for (int x = 0; x < 60; ++x) n += At(text, x, y) != kWhite;
+    return n;
+  };
+  EXPECT_GT(rowInk(k.y0 + 1), 3 * rowInk(k.y1 - 1));
+}
+
+// --- Saved states ------------------------------------------------------------------------------
 
 TEST(MetafileCanvasState, SavedStatesComeBackEvenPastTheLimit) {
-  const auto px = Draw(40, 40, kWhite, [](Canvas &c) {
+  const auto px = Draw(40, 40, kWhite, [](Canvas& c) {
     c.SelectPen(NullPen());
     c.SelectBrush(Brush(kRedRef));
     for (int i = 0; i < 100000; ++i) {
@@ -387,8 +433,7 @@ TEST(MetafileCanvasState, SavedStatesComeBackEvenPastTheLimit) {
   ExpectProbes(px, {{5, 5, kRed}, {15, 35, kRed}, {30, 10, kGreen}, {30, 30, kRed}}, "restore");
 }
 
-// --- Clip
-// --------------------------------------------------------------------------------------
+// --- Clip --------------------------------------------------------------------------------------
 
 TEST(MetafileCanvasClip, EveryModeOnRectanglesPathsAndMasks) {
   // Columns 0-9 in A only, 10-19 in both, 20-29 in B only, 30-39 in neither.
@@ -400,11 +445,10 @@ TEST(MetafileCanvasClip, EveryModeOnRectanglesPathsAndMasks) {
       {gdi::RGN_XOR, true, false, true, false},  {gdi::RGN_DIFF, true, false, false, false},
       {gdi::RGN_COPY, false, true, true, false},
   };
-  // A as a rectangle clip, as a clip path, or under a rotated transform (a path
-  // with a mask).
+  // A as a rectangle clip, as a clip path, or under a rotated transform (a path with a mask).
   for (int variant = 0; variant < 3; ++variant) {
-    for (const Case &k : modes) {
-      const auto px = Draw(40, 10, kWhite, [&](Canvas &c) {
+    for (const Case& k : modes) {
+      const auto px = Draw(40, 10, kWhite, [&](Canvas& c) {
         if (variant == 0) {
           c.IntersectClipRect({0, 0, 20, 10});
         } else if (variant == 1) {
@@ -434,7 +478,7 @@ TEST(MetafileCanvasClip, EveryModeOnRectanglesPathsAndMasks) {
 }
 
 TEST(MetafileCanvasClip, ExcludeRestoreAndMetaRegion) {
-  const auto px = Draw(40, 10, kWhite, [](Canvas &c) {
+  const auto px = Draw(40, 10, kWhite, [](Canvas& c) {
     c.SelectPen(NullPen());
     c.SelectBrush(Brush(kRedRef));
     c.IntersectClipRect({0, 0, 30, 10});
@@ -451,13 +495,12 @@ TEST(MetafileCanvasClip, ExcludeRestoreAndMetaRegion) {
                "exclude");
 }
 
-// --- Brushes
-// -----------------------------------------------------------------------------------
+// --- Brushes -----------------------------------------------------------------------------------
 
 TEST(MetafileCanvasBrushes, HatchesAndPatternsTileFromTheOrigin) {
   // A cross hatch: row 0 and column 0 of every 8 x 8 tile in the brush colour.
   auto hatch = [](int bkMode) {
-    return Draw(16, 16, 0, [&](Canvas &c) {
+    return Draw(16, 16, 0, [&](Canvas& c) {
       c.SelectPen(NullPen());
       c.SelectBrush(Brush(kRedRef, gdi::BS_HATCHED, gdi::HS_CROSS));
       c.SetBkColor(kGreenRef);
@@ -470,7 +513,7 @@ TEST(MetafileCanvasBrushes, HatchesAndPatternsTileFromTheOrigin) {
                "opaque hatch");
   const auto transparent = hatch(gdi::TRANSPARENT);
   ExpectProbes(transparent, {{0, 0, kRed}, {8, 3, kRed}, {3, 3, 0}}, "transparent hatch");
-  const auto diag = Draw(16, 16, kWhite, [](Canvas &c) {
+  const auto diag = Draw(16, 16, kWhite, [](Canvas& c) {
     c.SelectPen(NullPen());
     c.SelectBrush(Brush(kRedRef, gdi::BS_HATCHED, gdi::HS_FDIAGONAL));
     c.SetBkMode(gdi::TRANSPARENT);
@@ -478,15 +521,14 @@ TEST(MetafileCanvasBrushes, HatchesAndPatternsTileFromTheOrigin) {
   });
   ExpectProbes(diag, {{3, 3, kRed}, {11, 3, kRed}, {4, 3, kWhite}}, "diagonal");
 
-  // A 2 x 2 pattern: red and blue on the first row, green and white on the
-  // second.
+  // A 2 x 2 pattern: red and blue on the first row, green and white on the second.
   auto pattern = std::make_shared<Image::LwPixels>();
   ASSERT_TRUE(lwimg::Allocate(*pattern, 2, 2, PixelFormat32bppARGB));
-  reinterpret_cast<uint32_t *>(pattern->Row(0))[0] = kRed;
-  reinterpret_cast<uint32_t *>(pattern->Row(0))[1] = kBlue;
-  reinterpret_cast<uint32_t *>(pattern->Row(1))[0] = kGreen;
-  reinterpret_cast<uint32_t *>(pattern->Row(1))[1] = kWhite;
-  const auto tiled = Draw(16, 16, 0, [&](Canvas &c) {
+  reinterpret_cast<uint32_t*>(pattern->Row(0))[0] = kRed;
+  reinterpret_cast<uint32_t*>(pattern->Row(0))[1] = kBlue;
+  reinterpret_cast<uint32_t*>(pattern->Row(1))[0] = kGreen;
+  reinterpret_cast<uint32_t*>(pattern->Row(1))[1] = kWhite;
+  const auto tiled = Draw(16, 16, 0, [&](Canvas& c) {
     c.SelectPen(NullPen());
     LogBrush b = Brush(0, gdi::BS_DIBPATTERNPT);
     b.pattern = pattern;
@@ -497,8 +539,7 @@ TEST(MetafileCanvasBrushes, HatchesAndPatternsTileFromTheOrigin) {
                "pattern");
 }
 
-// --- Bitmaps
-// -----------------------------------------------------------------------------------
+// --- Bitmaps -----------------------------------------------------------------------------------
 
 std::vector<uint8_t> InfoHeader(int32_t w, int32_t h, uint16_t bpp, uint32_t compression = 0, uint32_t clrUsed = 0) {
   std::vector<uint8_t> v(40, 0);
@@ -516,8 +557,7 @@ std::vector<uint8_t> InfoHeader(int32_t w, int32_t h, uint16_t bpp, uint32_t com
 }
 
 TEST(MetafileCanvasBitmaps, DibsDecodeInEveryDepthAndDamagedOnesFail) {
-  // A 2 x 2 picture: top row red, blue; bottom row green, white (bottom-up rows
-  // unless noted).
+  // A 2 x 2 picture: top row red, blue; bottom row green, white (bottom-up rows unless noted).
   auto table = [](std::vector<uint8_t> info, std::vector<uint32_t> colors) {
     for (uint32_t c : colors) {
       info.push_back(uint8_t(c));
@@ -529,7 +569,7 @@ TEST(MetafileCanvasBitmaps, DibsDecodeInEveryDepthAndDamagedOnesFail) {
   };
   const std::vector<uint32_t> pal = {kRed, kBlue, kGreen, kWhite};
   const struct Case {
-    const char *name;
+    const char* name;
     std::vector<uint8_t> info, bits;
     bool ok;
   } cases[] = {
@@ -544,7 +584,7 @@ TEST(MetafileCanvasBitmaps, DibsDecodeInEveryDepthAndDamagedOnesFail) {
       {"zero width", InfoHeader(0, 2, 24), std::vector<uint8_t>(16, 0), false},
       {"past the budget", InfoHeader(100000, 100000, 1), std::vector<uint8_t>(16, 0), false},
   };
-  for (const Case &k : cases) {
+  for (const Case& k : cases) {
     Canvas c(4, 4, 0);
     DibRef dib{k.info.data(), k.info.size(), k.bits.data(), k.bits.size(), 0};
     Image::LwPixels out;
@@ -562,7 +602,7 @@ TEST(MetafileCanvasBitmaps, StretchedDibLandsWhereExpectedAndMirrors) {
   const std::vector<uint8_t> info = InfoHeader(2, -2, 32);
   const std::vector<uint8_t> bits = {0, 0, 255, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0};
   const DibRef dib{info.data(), info.size(), bits.data(), bits.size(), 0};
-  const auto px = Draw(40, 40, 0, [&](Canvas &c) { c.StretchDib({10, 10, 30, 30}, {0, 0, 2, 2}, &dib, gdi::SRCCOPY); });
+  const auto px = Draw(40, 40, 0, [&](Canvas& c) { c.StretchDib({10, 10, 30, 30}, {0, 0, 2, 2}, &dib, gdi::SRCCOPY); });
   ExpectProbes(px,
                {{10, 10, kRed},
                 {19, 19, kRed},
@@ -574,17 +614,17 @@ TEST(MetafileCanvasBitmaps, StretchedDibLandsWhereExpectedAndMirrors) {
                 {30, 30, 0},
                 {30, 15, 0}},
                "stretch");
-  const auto mirrored = Draw(40, 40, 0, [&](Canvas &c) {
+  const auto mirrored = Draw(40, 40, 0, [&](Canvas& c) {
     c.StretchDib({30, 10, 10, 30}, {0, 0, 2, 2}, &dib,
                  gdi::SRCCOPY);  // negative width
   });
   ExpectProbes(mirrored, {{12, 12, kBlue}, {25, 12, kRed}, {12, 25, kWhite}, {25, 25, kGreen}}, "mirrored");
-  const auto part = Draw(40, 40, 0, [&](Canvas &c) {
+  const auto part = Draw(40, 40, 0, [&](Canvas& c) {
     c.StretchDib({0, 0, 40, 40}, {1, 1, 2, 2}, &dib,
                  gdi::SRCCOPY);  // the white pixel alone
   });
   ExpectProbes(part, {{0, 0, kWhite}, {39, 39, kWhite}}, "part");
-  const auto ops = Draw(40, 40, kWhite, [&](Canvas &c) {
+  const auto ops = Draw(40, 40, kWhite, [&](Canvas& c) {
     c.StretchDib({0, 0, 20, 40}, {}, nullptr, gdi::BLACKNESS);
     c.StretchDib({0, 0, 40, 20}, {}, nullptr, gdi::DSTINVERT);
     c.SelectBrush(Brush(kRedRef));
@@ -593,32 +633,7 @@ TEST(MetafileCanvasBitmaps, StretchedDibLandsWhereExpectedAndMirrors) {
   ExpectProbes(ops, {{5, 5, kWhite}, {25, 5, 0xFF000000}, {5, 25, 0xFF000000}, {30, 30, kRed}}, "raster ops");
 }
 
-// --- Text
-// --------------------------------------------------------------------------------------
-
-// The box of the pixels drawn in a colour other than the background.
-struct Ink {
-  int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1, count = 0;
-};
-Ink InkOf(const Image::LwPixels &px, uint32_t background) {
-  Ink k;
-  for (int y = 0; y < px.height; ++y)
-    for (int x = 0; x < px.width; ++x)
-      if (At(px, x, y) != background) {
-        k.x0 = std::min(k.x0, x);
-        k.y0 = std::min(k.y0, y);
-        k.x1 = std::max(k.x1, x);
-        k.y1 = std::max(k.y1, y);
-        ++k.count;
-      }
-  return k;
-}
-
-bool HaveFonts() {
-  std::string path;
-  int index;
-  return LwResolveFontFile(L"Arial", 400, false, 1, &path, &index);
-}
+// --- Text --------------------------------------------------------------------------------------
 
 TEST(MetafileCanvasText, GlyphsInTheBoxAndAlignmentMovesThem) {
   if (!HaveFonts()) GTEST_SKIP() << "no fonts installed";
@@ -627,7 +642,7 @@ TEST(MetafileCanvasText, GlyphsInTheBoxAndAlignmentMovesThem) {
   font.face = u"Arial";
   const std::u16string text = u"Hello";
   auto draw = [&](uint32_t align, PointD at, bool opaque = false) {
-    return Draw(200, 60, kWhite, [&](Canvas &c) {
+    return Draw(200, 60, kWhite, [&](Canvas& c) {
       c.SelectFont(font);
       c.SetTextColor(kRedRef);
       c.SetBkMode(opaque ? gdi::OPAQUE : gdi::TRANSPARENT);
@@ -672,8 +687,7 @@ TEST(MetafileCanvasText, AdvancesUpdateCpAndHugeFontsFinish) {
   font.height = -20;
   font.face = u"Arial";
   const std::u16string text = u"II";
-  // Given advances spread the letters; TA_UPDATECP moves the current position
-  // past them.
+  // Given advances spread the letters; TA_UPDATECP moves the current position past them.
   Canvas c(200, 40, kWhite);
   c.SelectFont(font);
   c.SetBkMode(gdi::TRANSPARENT);
@@ -695,7 +709,7 @@ TEST(MetafileCanvasText, AdvancesUpdateCpAndHugeFontsFinish) {
     font.height = -2000000;
     font.escapement = escapement;
     const std::u16string big = u"WWWWWWWWWWWWWWWWWWWW";
-    const auto huge = Draw(100, 100, kWhite, [&](Canvas &h) {
+    const auto huge = Draw(100, 100, kWhite, [&](Canvas& h) {
       h.SelectFont(font);
       h.SetBkMode(gdi::OPAQUE);
       h.SetTextAlign(gdi::TA_BASELINE);
@@ -706,8 +720,7 @@ TEST(MetafileCanvasText, AdvancesUpdateCpAndHugeFontsFinish) {
   }
 }
 
-// --- Budgets
-// -----------------------------------------------------------------------------------
+// --- Budgets -----------------------------------------------------------------------------------
 
 TEST(MetafileCanvasBudget, RefusalsAreDeterministicAndHugeValuesFinish) {
   {
@@ -748,9 +761,8 @@ TEST(MetafileCanvasBudget, RefusalsAreDeterministicAndHugeValuesFinish) {
     c.Polyline(pts.data(), pts.size());
     EXPECT_EQ(c.refusal(), Refusal::TooComplex);
   }
-  // Huge coordinates, widths, dashes and numbers that are not numbers: drawn or
-  // skipped, and done.
-  const auto px = Draw(100, 100, kWhite, [](Canvas &c) {
+  // Huge coordinates, widths, dashes and numbers that are not numbers: drawn or skipped, and done.
+  const auto px = Draw(100, 100, kWhite, [](Canvas& c) {
     c.SelectPen(Pen(kBlueRef, 1e12, gdi::PS_GEOMETRIC | gdi::PS_DOT));
     c.SelectBrush(Brush(kRedRef, gdi::BS_HATCHED, gdi::HS_DIAGCROSS));
     const PointD pts[] = {{-1e15, -1e15}, {1e15, -1e14}, {50, 1e300}, {std::nan(""), 3}};

@@ -338,6 +338,7 @@ struct Canvas::Impl {
   // Counts the work of a drawing before cairo does it: refused when the total is past the budget, or when a large
   // drawing would run past the deadline.
   bool ScanWork(double rows) {
+    if (std::isnan(rows)) rows = 0;
     scanWork += rows;
     if (!(scanWork <= kMaxScanWork)) {
       Refuse(Refusal::TooComplex);
@@ -364,6 +365,12 @@ struct Canvas::Impl {
     cairo_matrix_init(&d, device.m11, device.m12, device.m21, device.m22, device.dx, device.dy);
     cairo_matrix_multiply(&t, &w, &p);
     cairo_matrix_multiply(&m, &t, &d);
+    // A transform past what doubles hold maps every point to "not a number", so that shapes are skipped.
+    const double det = m.xx * m.yy - m.xy * m.yx;
+    if (!std::isfinite(m.xx + m.xy + m.yx + m.yy + m.x0 + m.y0) || !std::isfinite(det) || det == 0) {
+      const double nan = std::nan("");
+      cairo_matrix_init(&m, nan, nan, nan, nan, nan, nan);
+    }
   }
   PointD Dev(PointD p) const { return {m.xx * p.x + m.xy * p.y + m.x0, m.yx * p.x + m.yy * p.y + m.y0}; }
   PointD DevDelta(PointD p) const { return {m.xx * p.x + m.xy * p.y, m.yx * p.x + m.yy * p.y}; }
@@ -613,8 +620,8 @@ struct Canvas::Impl {
 
   // --- Drawing with the clip ------------------------------------------------------------------
 
-  // Runs `draw` with the clip in force. `ext` bounds what it draws (device), so that a drawing through a mask works on that
-  // part of the picture only.
+  // Runs `draw` with the clip in force. `ext` bounds what it draws (device), so that a drawing through a mask works on
+  // that part of the picture only.
   void Paint(RectD ext, const std::function<void(cairo_t*)>& draw) {
     if (!Live()) return;
     ApplyClip();
@@ -650,6 +657,22 @@ struct Canvas::Impl {
     }
     cairo_restore(cr);
     Release(temp);
+    Recover();
+  }
+
+  // A cairo context that met an error draws nothing more: start a new one on the same surface (the clip is set again).
+  void Recover() {
+    if (cairo_status(cr) == CAIRO_STATUS_SUCCESS) return;
+    cairo_destroy(cr);
+    cr = cairo_create(surface);
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+      Refuse(Refusal::TooComplex);
+      cairo_destroy(cr);
+      cr = nullptr;
+      return;
+    }
+    cairo_save(cr);
+    clipDirty = true;
   }
 
   // Sets the source for drawing `colorref` under the ROP2 mode; false when nothing is drawn.
@@ -699,8 +722,17 @@ struct Canvas::Impl {
   cairo_surface_t* PatternSurface(const std::shared_ptr<const Image::LwPixels>& px) {
     auto it = patterns.find(px.get());
     if (it != patterns.end()) return it->second.second;
+    if (patterns.size() >= 64) {  // a file making brush after brush: start again
+      for (auto& [k, v] : patterns) {
+        Release(uint64_t(cairo_image_surface_get_stride(v.second)) *
+                uint64_t(cairo_image_surface_get_height(v.second)));
+        cairo_surface_destroy(v.second);
+      }
+      patterns.clear();
+    }
     if (px->width <= 0 || px->height <= 0 || !px->scan0) return nullptr;
-    if (!Reserve(uint64_t(px->width) * uint64_t(px->height) * 4)) return nullptr;
+    if (!Reserve(uint64_t(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, px->width)) * uint64_t(px->height)))
+      return nullptr;
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, px->width, px->height);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
       cairo_surface_destroy(s);
@@ -805,14 +837,20 @@ struct Canvas::Impl {
 
   // The pen's stroke parameters on `c` (whose matrix becomes the logical-to-device transform for geometric widths).
   // False for a null pen.
-  bool PenSetup(cairo_t* c, const LogPen& pen, const cairo_matrix_t& mat, double pathLength, double* devWidth) {
+  bool PenSetup(cairo_t* c, const LogPen& pen, const cairo_matrix_t& mat, double pathLength, double* devWidth,
+                bool* hairlineToo = nullptr) {
     const uint32_t style = pen.style & gdi::PS_STYLE_MASK;
     if (style == gdi::PS_NULL) return false;
     const bool geometric = (pen.style & gdi::PS_GEOMETRIC) != 0;
     const Linear lin{mat.xx, mat.xy, mat.yx, mat.yy};
     double w = std::isfinite(pen.width) ? std::fabs(pen.width) : 0;
-    bool cosmetic = w <= 0 || !(lin.MinScale() > 0) || w * lin.MinScale() <= 1.0;
-    if (cosmetic && w > 0 && w * lin.MaxScale() > 1.5) cosmetic = false;  // thin one way only
+    // A pen under a matrix cairo cannot invert well is a hairline; one thin in one direction only is drawn with the
+    // matrix (and a hairline under it, see Stroke).
+    cairo_matrix_t check = mat;
+    const bool sane = lin.MinScale() > 1e-9 * lin.MaxScale() && cairo_matrix_invert(&check) == CAIRO_STATUS_SUCCESS;
+    bool cosmetic = !sane || w <= 0 || w * lin.MinScale() <= 1.0;
+    if (cosmetic && sane && w > 0 && w * lin.MaxScale() > 1.5) cosmetic = false;
+    if (hairlineToo) *hairlineToo = !cosmetic && w * lin.MinScale() < 1.0;
     const double maxW = 2 * Diagonal() + 2;
     if (!cosmetic && w * lin.MaxScale() > maxW) w = maxW / lin.MaxScale();
     cairo_matrix_t ident;
@@ -895,9 +933,10 @@ struct Canvas::Impl {
     Measure(p, height, &length, &rows);
     RectD ext = Bounds(p);
     const Linear lin{mat.xx, mat.xy, mat.yx, mat.yy};
-    const double grow = std::min(std::fabs(pen.width) * lin.MaxScale(), 2 * Diagonal() + 2) *
-                            std::max(1.0, std::clamp(st.miterLimit, 1.0, 100.0)) +
-                        2;
+    const double penWidth = std::isfinite(pen.width) ? std::fabs(pen.width) : 0;
+    double devWidth = penWidth * lin.MaxScale();
+    if (!(devWidth <= 2 * Diagonal() + 2)) devWidth = 2 * Diagonal() + 2;
+    const double grow = devWidth * std::max(1.0, std::clamp(st.miterLimit, 1.0, 100.0)) + 2;
     if (!ScanWork(rows + grow * (p.ops.size() + 1) / 4)) return;
     ext = {ext.left - grow, ext.top - grow, ext.right + grow, ext.bottom + grow};
     Paint(ext, [&](cairo_t* c) {
@@ -911,7 +950,18 @@ struct Canvas::Impl {
         cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE);
         Emit(c, p, 0.5);
         double dw = 1;
-        if (PenSetup(c, pen, mat, length, &dw)) cairo_stroke(c);
+        bool hairline = false;
+        if (PenSetup(c, pen, mat, length, &dw, &hairline)) {
+          if (hairline) {
+            // Lines across the thin direction keep at least a pixel, as GDI's do.
+            cairo_matrix_t ident;
+            cairo_matrix_init_identity(&ident);
+            cairo_stroke_preserve(c);
+            cairo_set_matrix(c, &ident);
+            cairo_set_line_width(c, 1);
+          }
+          cairo_stroke(c);
+        }
       }
       cairo_new_path(c);
       cairo_restore(c);
@@ -1000,8 +1050,8 @@ struct Canvas::Impl {
     }
   }
   // The arc of a GDI arc call: parameters and sweep, in the arc direction as shown on the page.
-  bool ArcParams(const BoxFrame& f, PointD start, PointD end, double* cx, double* cy, double* rx, double* ry, double* t0,
-                 double* sweep) const {
+  bool ArcParams(const BoxFrame& f, PointD start, PointD end, double* cx, double* cy, double* rx, double* ry,
+                 double* t0, double* sweep) const {
     const RectD r = f.box;
     if (f.device) {
       start = Dev(start);
@@ -1298,6 +1348,11 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
   };
   std::vector<Item> items;
   if (!Reserve(n * sizeof(Item))) return;
+  struct Give {
+    Impl* self;
+    uint64_t n;
+    ~Give() { self->Release(n); }
+  } give{this, n * sizeof(Item)};
   items.reserve(n);
   const bool glyphIndex = (options & gdi::ETO_GLYPH_INDEX) != 0;
   double u = 0, v = 0;
@@ -2410,7 +2465,7 @@ void Canvas::SelectClipPath(int mode) {
   if (mode < gdi::RGN_AND || mode > gdi::RGN_COPY) return;
   DevPath p = std::move(d.bracket);
   d.bracket = DevPath();
-  if (p.bad) return;
+  if (p.bad || p.Empty()) return;
   p.Close();
   const cairo_fill_rule_t rule = d.st.fillMode == gdi::WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD;
   if (d.widened) {

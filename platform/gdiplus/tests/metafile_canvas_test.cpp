@@ -105,7 +105,12 @@ TEST(MetafileCanvasShapes, FilledByTheBrushOutlinedByThePenNothingOutside) {
          c.Rectangle({10, 10, 30, 30});
        },
        // GDI's box leaves out its right column and bottom row, and without a pen one more.
-       {{10, 10, kRed}, {28, 28, kRed}, {20, 20, kRed}, {9, 20, kWhite}, {29, 20, kWhite}, {20, 9, kWhite},
+       {{10, 10, kRed},
+        {28, 28, kRed},
+        {20, 20, kRed},
+        {9, 20, kWhite},
+        {29, 20, kWhite},
+        {20, 9, kWhite},
         {20, 29, kWhite}}},
       {"rectangle outlined",
        [](Canvas& c) {
@@ -113,8 +118,15 @@ TEST(MetafileCanvasShapes, FilledByTheBrushOutlinedByThePenNothingOutside) {
          c.SelectBrush(NullBrush());
          c.Rectangle({10, 10, 30, 30});
        },
-       {{10, 20, kBlue}, {20, 10, kBlue}, {29, 20, kBlue}, {20, 29, kBlue}, {20, 20, kWhite}, {9, 20, kWhite},
-        {20, 9, kWhite}, {30, 20, kWhite}, {20, 30, kWhite}}},
+       {{10, 20, kBlue},
+        {20, 10, kBlue},
+        {29, 20, kBlue},
+        {20, 29, kBlue},
+        {20, 20, kWhite},
+        {9, 20, kWhite},
+        {20, 9, kWhite},
+        {30, 20, kWhite},
+        {20, 30, kWhite}}},
       {"rectangle filled and outlined",
        [](Canvas& c) {
          c.SelectPen(Pen(kBlueRef));
@@ -350,8 +362,14 @@ TEST(MetafileCanvasTransforms, AKnownRectangleLandsOnKnownPixels) {
       c.Rectangle(k.rect);
     });
     ExpectProbes(px,
-                 {{10, 10, kRed}, {28, 28, kRed}, {10, 28, kRed}, {28, 10, kRed}, {9, 9, kWhite}, {29, 29, kWhite},
-                  {9, 20, kWhite}, {20, 29, kWhite}},
+                 {{10, 10, kRed},
+                  {28, 28, kRed},
+                  {10, 28, kRed},
+                  {28, 10, kRed},
+                  {9, 9, kWhite},
+                  {29, 29, kWhite},
+                  {9, 20, kWhite},
+                  {20, 29, kWhite}},
                  k.name);
   }
 }
@@ -779,6 +797,118 @@ TEST(MetafileCanvasBudget, RefusalsAreDeterministicAndHugeValuesFinish) {
     c.Pie({-1e300, 0, 1e300, 1}, {0, 0}, {1, 1});
   });
   EXPECT_EQ(px.width, 100);
+}
+
+TEST(MetafileCanvasBudget, RandomCallsWithWildValuesFinish) {
+  // A fixed stream of calls with values from the ordinary to the absurd: every run ends, drawn or refused.
+  uint64_t seed = 0x9E3779B97F4A7C15ull;
+  auto next = [&]() {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  const double wild[] = {0, 1, -1, 7.5, 100, -250, 1e4, 1e7, -1e9, 1e15, 1e300, -1e300, std::nan(""), 1e-300, 0.3};
+  auto value = [&]() { return (next() % 4) ? double(int64_t(next() % 300) - 50) : wild[next() % std::size(wild)]; };
+  auto point = [&]() { return PointD{value(), value()}; };
+  auto rect = [&]() { return RectD{value(), value(), value(), value()}; };
+  for (int run = 0; run < 6; ++run) {
+    Canvas c(120, 90, run % 2 ? kWhite : 0);
+    std::vector<PointD> pts;
+    std::vector<uint8_t> types;
+    for (int i = 0; i < 1500 && !c.Refused(); ++i) {
+      c.Record();
+      pts.clear();
+      types.clear();
+      for (int k = int(next() % 12); k >= 0; --k) {
+        pts.push_back(point());
+        types.push_back(uint8_t(next() % 8));
+      }
+      switch (next() % 34) {
+        case 0: c.SetMapMode(int(next() % 10)); break;
+        case 1: c.SetWindowExt(value(), value()); break;
+        case 2: c.SetViewportExt(value(), value()); break;
+        case 3: c.SetWindowOrg(value(), value()); break;
+        case 4: c.SetWorldTransform({value(), value(), value(), value(), value(), value()}); break;
+        case 5:
+          c.ModifyWorldTransform({value() / 50, value() / 50, value() / 50, value() / 50, value(), value()},
+                                 int(next() % 5));
+          break;
+        case 6: next() % 2 ? c.SaveDC() : c.RestoreDC(int(next() % 7) - 4); break;
+        case 7: {
+          LogPen pen = Pen(uint32_t(next()), value(), uint32_t(next() % 9) | (next() % 2 ? gdi::PS_GEOMETRIC : 0));
+          if ((pen.style & 15) == gdi::PS_USERSTYLE) pen.userStyle = {value(), value(), value()};
+          c.SelectPen(pen);
+          break;
+        }
+        case 8: c.SelectBrush(Brush(uint32_t(next()), uint32_t(next() % 4), uint32_t(next() % 8))); break;
+        case 9: c.Polygon(pts.data(), pts.size()); break;
+        case 10: c.Polyline(pts.data(), pts.size()); break;
+        case 11: c.PolyBezier(pts.data(), pts.size()); break;
+        case 12: c.PolyDraw(pts.data(), types.data(), pts.size()); break;
+        case 13: c.Rectangle(rect()); break;
+        case 14: c.Ellipse(rect()); break;
+        case 15: c.RoundRect(rect(), value(), value()); break;
+        case 16: c.Pie(rect(), point(), point()); break;
+        case 17: c.ArcTo(rect(), point(), point()); break;
+        case 18: c.AngleArc(point(), value(), value(), value()); break;
+        case 19: c.LineTo(point()); break;
+        case 20: c.BeginPath(); break;
+        case 21: c.EndPath(); break;
+        case 22: {
+          const int what = int(next() % 5);
+          if (what == 0) c.FillPath();
+          if (what == 1) c.StrokeAndFillPath();
+          if (what == 2) c.WidenPath();
+          if (what == 3) c.FlattenPath();
+          if (what == 4) c.SelectClipPath(int(next() % 6));
+          break;
+        }
+        case 23: c.IntersectClipRect(rect()); break;
+        case 24: c.ExcludeClipRect(rect()); break;
+        case 25: c.SelectClipRegion({rect(), rect()}, int(next() % 6)); break;
+        case 26: c.OffsetClipRegion(value(), value()); break;
+        case 27: c.FrameRegion({rect(), rect()}, Brush(uint32_t(next())), value(), value()); break;
+        case 28: c.InvertRegion({rect()}); break;
+        case 29: c.SetROP2(int(next() % 17)); break;
+        case 30: {
+          LogFont font;
+          font.height = value();
+          font.width = next() % 3 ? 0 : value();
+          font.escapement = value();
+          font.italic = next() % 2;
+          font.underline = next() % 2;
+          font.face = next() % 2 ? u"Arial" : u"NoSuchFace";
+          c.SelectFont(font);
+          break;
+        }
+        case 31: {
+          const std::u16string text = u"Wild \xD800 text";
+          std::vector<double> dx(text.size() * 2);
+          for (double& d : dx) d = value();
+          RectD r = rect();
+          c.SetTextAlign(uint32_t(next() % 32));
+          c.TextOut(point(), text.data(), text.size(), next() % 2 ? dx.data() : nullptr, uint32_t(next()) & 0x2016,
+                    next() % 2 ? &r : nullptr);
+          break;
+        }
+        case 32: {
+          const std::vector<uint8_t> info = InfoHeader(int32_t(next() % 5) - 1, int32_t(next() % 5) - 2, 24);
+          const std::vector<uint8_t> bits(next() % 64, 0x5A);
+          const DibRef dib{info.data(), info.size(), bits.data(), bits.size(), uint32_t(next() % 2)};
+          c.StretchDib(rect(), rect(), next() % 4 ? &dib : nullptr, next() % 2 ? gdi::SRCCOPY : gdi::PATINVERT);
+          break;
+        }
+        default: c.SetPixel(point(), uint32_t(next())); break;
+      }
+    }
+    Image::LwPixels px;
+    if (c.Finish(px)) {
+      Dump(px, "random" + std::to_string(run));
+      EXPECT_EQ(px.width, 120);
+      EXPECT_EQ(px.height, 90);
+    }
+  }
 }
 
 }  // namespace

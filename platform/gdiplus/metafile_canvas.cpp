@@ -868,8 +868,8 @@ struct Canvas::Impl {
       dw = w * lin.MaxScale();
     }
     *devWidth = dw;
-    // Caps and joins: a geometric pen's own; wide pens of CreatePen are round; thin lines flat.
-    if (geometric) {
+    // Caps and joins from the style's bits (round when none are given, as CreatePen draws wide pens); hairlines flat.
+    if (geometric || dw > 1.5) {
       const uint32_t cap = pen.style & gdi::PS_ENDCAP_MASK, join = pen.style & gdi::PS_JOIN_MASK;
       cairo_set_line_cap(c, cap == gdi::PS_ENDCAP_SQUARE ? CAIRO_LINE_CAP_SQUARE
                             : cap == gdi::PS_ENDCAP_FLAT ? CAIRO_LINE_CAP_BUTT
@@ -877,9 +877,6 @@ struct Canvas::Impl {
       cairo_set_line_join(c, join == gdi::PS_JOIN_BEVEL   ? CAIRO_LINE_JOIN_BEVEL
                              : join == gdi::PS_JOIN_MITER ? CAIRO_LINE_JOIN_MITER
                                                           : CAIRO_LINE_JOIN_ROUND);
-    } else if (dw > 1.5) {
-      cairo_set_line_cap(c, CAIRO_LINE_CAP_ROUND);
-      cairo_set_line_join(c, CAIRO_LINE_JOIN_ROUND);
     } else {
       cairo_set_line_cap(c, CAIRO_LINE_CAP_BUTT);
       cairo_set_line_join(c, CAIRO_LINE_JOIN_MITER);

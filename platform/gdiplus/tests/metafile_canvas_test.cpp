@@ -219,6 +219,40 @@ TEST(MetafileCanvasShapes, FilledByTheBrushOutlinedByThePenNothingOutside) {
          c.LineTo({35, 20});
        },
        {{20, 16, kBlue}, {20, 24, kBlue}, {20, 13, kWhite}, {20, 27, kWhite}, {2, 20, kWhite}, {38, 20, kWhite}}},
+      {"square caps reach half a width past the ends",
+       [](Canvas& c) {
+         c.SelectPen(Pen(kBlueRef, 10, gdi::PS_GEOMETRIC | gdi::PS_ENDCAP_SQUARE));
+         c.MoveTo({10, 20});
+         c.LineTo({30, 20});
+       },
+       {{7, 20, kBlue}, {33, 20, kBlue}, {3, 20, kWhite}, {37, 20, kWhite}}},
+      {"flat caps stop at the ends",
+       [](Canvas& c) {
+         c.SelectPen(Pen(kBlueRef, 10, gdi::PS_GEOMETRIC | gdi::PS_ENDCAP_FLAT));
+         c.MoveTo({10, 20});
+         c.LineTo({30, 20});
+       },
+       {{11, 20, kBlue}, {29, 20, kBlue}, {7, 20, kWhite}, {33, 20, kWhite}}},
+      {"regions filled, framed and inverted, and a pixel",
+       [](Canvas& c) {
+         c.FillRegion({{5, 5, 15, 15}, {25, 25, 35, 35}}, Brush(kRedRef));
+         c.FrameRegion({{5, 20, 20, 35}}, Brush(kBlueRef), 2, 3);
+         c.InvertRegion({{30, 0, 40, 10}});
+         c.SetPixel({20, 2}, kGreenRef);
+       },
+       {{10, 10, kRed},
+        {30, 30, kRed},
+        {20, 10, kWhite},
+        {5, 27, kBlue},
+        {6, 27, kBlue},
+        {7, 27, kWhite},
+        {10, 22, kBlue},
+        {10, 23, kWhite},
+        {10, 34, kBlue},
+        {19, 27, kBlue},
+        {35, 5, 0xFF000000},
+        {20, 2, kGreen},
+        {21, 2, kWhite}}},
       {"null pen and null brush draw nothing",
        [](Canvas& c) {
          c.SelectPen(NullPen());

@@ -561,10 +561,8 @@ struct Canvas::Impl {
   }
   // A device-space fill as a clip shape.
   void CombinePath(Clip& c, int mode, const DevPath& p, cairo_fill_rule_t rule) {
-    auto cp = std::make_shared<ClipPath>();
-    cp->path = p;
-    cp->rule = rule;
-    std::shared_ptr<const ClipPath> shared = cp;
+    std::shared_ptr<const ClipPath> shared = MakeClipPath(p, rule);
+    if (!shared) return;
     Combine(c, mode, nullptr, shared, [&](cairo_t* mc) {
       cairo_set_antialias(mc, CAIRO_ANTIALIAS_NONE);
       Emit(mc, p, 0);
@@ -965,12 +963,45 @@ struct Canvas::Impl {
     });
   }
 
+  // The path of a bracket, its memory counted.
+  uint64_t bracketBytes = 0;
+  void AddToBracket(const DevPath& p) {
+    const uint64_t bytes = p.ops.size() * sizeof(PathOp);
+    if (!Reserve(bytes)) return;
+    bracketBytes += bytes;
+    bracket.Append(p);
+  }
+  DevPath TakeBracket() {
+    Release(bracketBytes);
+    bracketBytes = 0;
+    DevPath p = std::move(bracket);
+    bracket = DevPath();
+    return p;
+  }
+  void SetBracket(DevPath&& p) {
+    TakeBracket();
+    const uint64_t bytes = p.ops.size() * sizeof(PathOp);
+    if (!Reserve(bytes)) return;
+    bracketBytes = bytes;
+    bracket = std::move(p);
+  }
+  // A clip path, its memory counted while a clip holds it.
+  std::shared_ptr<const ClipPath> MakeClipPath(const DevPath& p, cairo_fill_rule_t rule) {
+    const uint64_t bytes = p.ops.size() * sizeof(PathOp) + sizeof(ClipPath);
+    if (!Reserve(bytes)) return nullptr;
+    auto* cp = new ClipPath{p, rule};
+    return std::shared_ptr<const ClipPath>(cp, [this, bytes](const ClipPath* q) {
+      delete q;
+      Release(bytes);
+    });
+  }
+
   // A shape: added to the path in a bracket, else filled with the brush and outlined with the pen.
   void Shape(DevPath& p, bool fill, bool stroke) {
     if (p.bad || p.Empty() || !Live()) return;
     if (!Tick(p.ops.size())) return;
     if (inPath) {
-      bracket.Append(p);
+      AddToBracket(p);
       return;
     }
     if (fill) Fill(p, st.brush, st.fillMode);
@@ -1477,7 +1508,7 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
           case PathOp::Close: glyphs.Close(); break;
         }
       }
-      if (glyphs.ops.size() > (size_t(1) << 22)) break;
+      if (glyphs.ops.size() > (size_t(1) << 19)) break;
     }
   }
   // Underline and strikeout as rectangles along the baseline.
@@ -1496,7 +1527,7 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
     bar((face ? face->strikePos + face->strikeSize / 2 : upem / 4) * gs, (face ? face->strikeSize : upem / 20) * gs);
   if (glyphs.bad || glyphs.Empty()) return;
   if (inPath) {
-    bracket.Append(glyphs);
+    AddToBracket(glyphs);
     return;
   }
   double rows = 0;
@@ -2345,7 +2376,7 @@ void Canvas::SetPixel(PointD p, uint32_t colorref) {
 void Canvas::BeginPath() {
   Impl& d = *impl_;
   if (!d.Live()) return;
-  d.bracket = DevPath();
+  d.TakeBracket();
   d.inPath = true;
   d.widened = false;
 }
@@ -2357,7 +2388,7 @@ void Canvas::EndPath() {
 
 void Canvas::AbortPath() {
   Impl& d = *impl_;
-  d.bracket = DevPath();
+  d.TakeBracket();
   d.inPath = false;
   d.widened = false;
 }
@@ -2371,8 +2402,7 @@ void Canvas::FillPath() {
   Impl& d = *impl_;
   if (!d.Live() || d.inPath) return;
   d.bracket.Close();
-  DevPath p = std::move(d.bracket);
-  d.bracket = DevPath();
+  DevPath p = d.TakeBracket();
   if (d.widened) {
     d.Stroke(p, d.widenPen, d.widenMatrix, &d.st.brush);
   } else {
@@ -2384,8 +2414,7 @@ void Canvas::FillPath() {
 void Canvas::StrokePath() {
   Impl& d = *impl_;
   if (!d.Live() || d.inPath) return;
-  DevPath p = std::move(d.bracket);
-  d.bracket = DevPath();
+  DevPath p = d.TakeBracket();
   d.Stroke(p, d.st.pen, d.m);
   d.widened = false;
 }
@@ -2393,8 +2422,7 @@ void Canvas::StrokePath() {
 void Canvas::StrokeAndFillPath() {
   Impl& d = *impl_;
   if (!d.Live() || d.inPath) return;
-  DevPath p = std::move(d.bracket);
-  d.bracket = DevPath();
+  DevPath p = d.TakeBracket();
   if (d.widened) {
     d.Stroke(p, d.widenPen, d.widenMatrix, &d.st.brush);
   } else {
@@ -2443,7 +2471,7 @@ void Canvas::FlattenPath() {
   }
   (void)wasOpen;
   flat.open = d.bracket.open;
-  d.bracket = std::move(flat);
+  d.SetBracket(std::move(flat));
 }
 
 void Canvas::WidenPath() {
@@ -2460,8 +2488,7 @@ void Canvas::SelectClipPath(int mode) {
   Impl& d = *impl_;
   if (!d.Live() || d.inPath) return;
   if (mode < gdi::RGN_AND || mode > gdi::RGN_COPY) return;
-  DevPath p = std::move(d.bracket);
-  d.bracket = DevPath();
+  DevPath p = d.TakeBracket();
   if (p.bad || p.Empty()) return;
   p.Close();
   const cairo_fill_rule_t rule = d.st.fillMode == gdi::WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD;
@@ -2592,9 +2619,11 @@ void Canvas::OffsetClipRegion(double dx, double dy) {
     c.region = r;
   }
   for (auto& p : c.paths) {
-    auto moved = std::make_shared<ClipPath>(*p);
-    for (PathOp& op : moved->path.ops)
+    DevPath path = p->path;
+    for (PathOp& op : path.ops)
       for (PointD& q : op.p) q = {ClampCoord(q.x + ox), ClampCoord(q.y + oy)};
+    auto moved = d.MakeClipPath(path, p->rule);
+    if (!moved) return;
     p = moved;
   }
   if (c.mask) {

@@ -806,6 +806,16 @@ TEST(MetafileCanvasBudget, RefusalsAreDeterministicAndHugeValuesFinish) {
     EXPECT_EQ(c.refusal(), Refusal::TooComplex);
   }
   {
+    // A path bracket that keeps growing is counted too.
+    Limits tight;
+    tight.memoryBytes = 100 * 100 * 4 + 100000;
+    Canvas c(100, 100, 0, tight);
+    std::vector<PointD> pts(1000, PointD{1, 1});
+    c.BeginPath();
+    for (int i = 0; i < 100 && !c.Refused(); ++i) c.Polyline(pts.data(), pts.size());
+    EXPECT_EQ(c.refusal(), Refusal::TooComplex);
+  }
+  {
     Limits none;
     none.time = std::chrono::milliseconds(0);
     Canvas c(10, 10, 0, none);

@@ -1712,30 +1712,25 @@ void Canvas::Impl::StretchDib(const RectD& dest, const RectD& src, const DibRef*
   const double sy1 = std::clamp(std::ceil(std::max(src.top, src.bottom)), 0.0, double(bits.height));
   if (sx1 <= sx0 || sy1 <= sy0) return;
   const int cw = int(sx1 - sx0), ch = int(sy1 - sy0);
-  if (!Reserve(uint64_t(cw) * uint64_t(ch) * 4)) return;
+  // The decoded rows are held while drawn: premultiplied in place and drawn from where they are.
+  const uint64_t held = bits.own.size();
+  if (!Reserve(held)) return;
   struct Give {
     Impl* self;
     uint64_t n;
     ~Give() { self->Release(n); }
-  } give{this, uint64_t(cw) * uint64_t(ch) * 4};
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cw, ch);
+  } give{this, held};
+  for (int y = 0; y < ch; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(bits.Row(int(sy0) + y)) + int(sx0);
+    for (int x = 0; x < cw; ++x) row[x] = lwimg::Premultiply(row[x]);
+  }
+  cairo_surface_t* s = cairo_image_surface_create_for_data(bits.Row(int(sy0)) + size_t(sx0) * 4, CAIRO_FORMAT_ARGB32,
+                                                           cw, ch, bits.stride);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
     Refuse(Refusal::TooComplex);
     return;
   }
-  cairo_surface_flush(s);
-  {
-    uint8_t* d = cairo_image_surface_get_data(s);
-    const int ss = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < ch; ++y) {
-      const auto* in = reinterpret_cast<const ARGB*>(bits.Row(int(sy0) + y)) + int(sx0);
-      auto* o = reinterpret_cast<uint32_t*>(d + size_t(y) * ss);
-      for (int x = 0; x < cw; ++x) o[x] = lwimg::Premultiply(in[x]);
-    }
-  }
-  cairo_surface_mark_dirty(s);
-  bits = Image::LwPixels();
   // Source pixel (sx, sy) lands at p0 + (sx - src.left) / sw * (pr - p0) + (sy - src.top) / sh * (py - p0).
   cairo_matrix_t toDev;
   cairo_matrix_init(&toDev, (pr.x - p0.x) / sw, (pr.y - p0.y) / sw, (py.x - p0.x) / sh, (py.y - p0.y) / sh, 0, 0);

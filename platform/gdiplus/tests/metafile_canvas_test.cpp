@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Gdiplus;
@@ -683,6 +684,24 @@ TEST(MetafileCanvasBitmaps, StretchedDibLandsWhereExpectedAndMirrors) {
     c.StretchDib({20, 20, 40, 40}, {}, nullptr, gdi::PATCOPY);
   });
   ExpectProbes(ops, {{5, 5, kWhite}, {25, 5, 0xFF000000}, {5, 25, 0xFF000000}, {30, 30, kRed}}, "raster ops");
+  // A red pixel over white (left) and black (right) under the source raster operations.
+  const std::vector<uint8_t> redInfo = InfoHeader(1, 1, 24);
+  const std::vector<uint8_t> redBits = {0, 0, 255, 0};
+  const DibRef red{redInfo.data(), redInfo.size(), redBits.data(), redBits.size(), 0};
+  const struct {
+    uint32_t rop;
+    uint32_t overWhite, overBlack;
+  } rops[] = {{gdi::SRCCOPY, kRed, kRed},
+              {gdi::SRCAND, kRed, 0xFF000000},
+              {gdi::SRCPAINT, kWhite, kRed},
+              {gdi::SRCINVERT, 0xFF00FFFF, kRed}};
+  for (const auto& k : rops) {
+    const auto px = Draw(40, 10, kWhite, [&](Canvas& c) {
+      c.StretchDib({20, 0, 40, 10}, {}, nullptr, gdi::BLACKNESS);
+      c.StretchDib({0, 0, 40, 10}, {0, 0, 1, 1}, &red, k.rop);
+    });
+    ExpectProbes(px, {{5, 5, k.overWhite}, {35, 5, k.overBlack}}, "rop " + std::to_string(k.rop));
+  }
 }
 
 // --- Text --------------------------------------------------------------------------------------
@@ -770,6 +789,27 @@ TEST(MetafileCanvasText, AdvancesUpdateCpAndHugeFontsFinish) {
     Dump(huge, "text_huge_" + std::to_string(int(escapement)));
     EXPECT_GT(InkOf(huge, kWhite).count, 0);
   }
+}
+
+TEST(MetafileCanvasText, CanvasesInParallelThreadsDrawTheSame) {
+  auto draw = [](int i) {
+    return Draw(120, 40, kWhite, [&](Canvas& c) {
+      LogFont font;
+      font.height = -16 - i % 3;
+      font.face = i % 2 ? u"Times New Roman" : u"Arial";
+      c.SelectFont(font);
+      const std::u16string text = u"Parallel " + std::u16string(1, char16_t('A' + i % 5));
+      c.TextOut({2, 2}, text.data(), text.size(), nullptr, 0, nullptr);
+      c.Ellipse({60, 5, 110, 35});
+    });
+  };
+  std::vector<Image::LwPixels> alone;
+  for (int i = 0; i < 8; ++i) alone.push_back(draw(i));
+  std::vector<Image::LwPixels> together(8);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) threads.emplace_back([&, i] { together[size_t(i)] = draw(i); });
+  for (auto& t : threads) t.join();
+  for (size_t i = 0; i < 8; ++i) EXPECT_EQ(alone[i].own, together[i].own) << i;
 }
 
 // --- Budgets -----------------------------------------------------------------------------------

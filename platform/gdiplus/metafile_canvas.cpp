@@ -947,6 +947,23 @@ struct Canvas::Impl {
         double dw = 1;
         bool hairline = false;
         if (PenSetup(c, pen, mat, length, &dw, &hairline)) {
+          const int dashCount = cairo_get_dash_count(c);
+          if (dashCount > 0 && st.bkMode == gdi::OPAQUE && !brush) {
+            // In OPAQUE mode the gaps of a styled line are drawn in the background colour.
+            std::vector<double> dashes(size_t(dashCount), 0.0);
+            double offset = 0;
+            cairo_get_dash(c, dashes.data(), &offset);
+            cairo_pattern_t* source = cairo_pattern_reference(cairo_get_source(c));
+            const cairo_operator_t op = cairo_get_operator(c);
+            cairo_set_dash(c, nullptr, 0, 0);
+            SourceColor(c, st.bkColor);
+            cairo_set_operator(c, CAIRO_OPERATOR_OVER);
+            cairo_stroke_preserve(c);
+            cairo_set_dash(c, dashes.data(), dashCount, offset);
+            cairo_set_source(c, source);
+            cairo_pattern_destroy(source);
+            cairo_set_operator(c, op);
+          }
           if (hairline) {
             // Lines across the thin direction keep at least a pixel, as GDI's do.
             cairo_matrix_t ident;

@@ -309,6 +309,25 @@ TEST(MetafileCanvasShapes, DashedCosmeticLineHasGapsAndSolidLineNone) {
     return on;
   };
   EXPECT_EQ(countOn(gdi::PS_SOLID), 200);
+  // In OPAQUE mode (the default) the gaps take the background colour; in TRANSPARENT mode they stay as they were.
+  for (int mode : {gdi::OPAQUE, gdi::TRANSPARENT}) {
+    const auto px = Draw(200, 10, 0, [&](Canvas& c) {
+      c.SelectPen(Pen(kBlueRef, 0, gdi::PS_DASH));
+      c.SetBkColor(kRedRef);
+      c.SetBkMode(mode);
+      c.MoveTo({0, 5});
+      c.LineTo({200, 5});
+    });
+    int blue = 0, red = 0, clear = 0;
+    for (int x = 0; x < 200; ++x) {
+      blue += At(px, x, 5) == kBlue;
+      red += At(px, x, 5) == kRed;
+      clear += At(px, x, 5) == 0;
+    }
+    EXPECT_GT(blue, 100) << mode;
+    EXPECT_EQ(red, mode == gdi::OPAQUE ? 200 - blue : 0) << mode;
+    EXPECT_EQ(clear, mode == gdi::OPAQUE ? 0 : 200 - blue) << mode;
+  }
   for (uint32_t style : {gdi::PS_DASH, gdi::PS_DOT, gdi::PS_DASHDOT, gdi::PS_DASHDOTDOT}) {
     const int on = countOn(style);
     EXPECT_GT(on, 40) << style;

@@ -640,33 +640,43 @@ TEST(MetafileCanvasBitmaps, DibsDecodeInEveryDepthAndDamagedOnesFail) {
     return info;
   };
   const std::vector<uint32_t> pal = {kRed, kBlue, kGreen, kWhite};
+  const std::vector<Probe> quad = {{0, 0, kRed}, {1, 0, kBlue}, {0, 1, kGreen}, {1, 1, kWhite}};
+  // Palette indexes (DIB_PAL_COLORS): 0 and 15 of the default palette, black and white.
+  std::vector<uint8_t> palIndexes = InfoHeader(2, 2, 8, 0, 2);
+  palIndexes.insert(palIndexes.end(), {0, 0, 15, 0});
+  const uint32_t kBlack = 0xFF000000;
   const struct Case {
     const char* name;
     std::vector<uint8_t> info, bits;
-    bool ok;
+    std::vector<Probe> probes;  // empty: damaged
+    uint32_t usage = 0;
   } cases[] = {
-      {"24 bits", InfoHeader(2, 2, 24), {0, 255, 0, 255, 255, 255, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0}, true},
-      {"32 bits top-down", InfoHeader(2, -2, 32), {0, 0, 255, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0}, true},
-      {"8 bits", table(InfoHeader(2, 2, 8, 0, 4), pal), {2, 3, 0, 0, 0, 1, 0, 0}, true},
-      {"4 bits", table(InfoHeader(2, 2, 4, 0, 4), pal), {0x23, 0, 0, 0, 0x01, 0, 0, 0}, true},
-      {"1 bit", table(InfoHeader(2, 2, 1, 0, 2), {kRed, kWhite}), {0x40, 0, 0, 0, 0x00, 0, 0, 0}, true},
-      {"rle8", table(InfoHeader(2, 2, 8, 1, 4), pal), {1, 2, 1, 3, 0, 0, 1, 0, 1, 1, 0, 1}, true},
-      {"bits cut short", InfoHeader(2, 2, 24), {0, 255, 0}, false},
-      {"colour table past the header", InfoHeader(2, 2, 8, 0, 4), {2, 3, 0, 0, 0, 1, 0, 0}, false},
-      {"zero width", InfoHeader(0, 2, 24), std::vector<uint8_t>(16, 0), false},
-      {"past the budget", InfoHeader(100000, 100000, 1), std::vector<uint8_t>(16, 0), false},
+      {"24 bits", InfoHeader(2, 2, 24), {0, 255, 0, 255, 255, 255, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0}, quad},
+      {"32 bits top-down", InfoHeader(2, -2, 32), {0, 0, 255, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0}, quad},
+      {"8 bits", table(InfoHeader(2, 2, 8, 0, 4), pal), {2, 3, 0, 0, 0, 1, 0, 0}, quad},
+      {"4 bits", table(InfoHeader(2, 2, 4, 0, 4), pal), {0x23, 0, 0, 0, 0x01, 0, 0, 0}, quad},
+      {"1 bit",
+       table(InfoHeader(2, 2, 1, 0, 2), {kRed, kWhite}),
+       {0x40, 0, 0, 0, 0x00, 0, 0, 0},
+       {{0, 0, kRed}, {1, 0, kRed}, {0, 1, kRed}, {1, 1, kWhite}}},
+      {"rle8", table(InfoHeader(2, 2, 8, 1, 4), pal), {1, 2, 1, 3, 0, 0, 1, 0, 1, 1, 0, 1}, quad},
+      {"palette indexes",
+       palIndexes,
+       {1, 1, 0, 0, 0, 0, 0, 0},
+       {{0, 0, kBlack}, {1, 0, kBlack}, {0, 1, kWhite}, {1, 1, kWhite}},
+       1},
+      {"bits cut short", InfoHeader(2, 2, 24), {0, 255, 0}, {}},
+      {"colour table past the header", InfoHeader(2, 2, 8, 0, 4), {2, 3, 0, 0, 0, 1, 0, 0}, {}},
+      {"zero width", InfoHeader(0, 2, 24), std::vector<uint8_t>(16, 0), {}},
+      {"past the budget", InfoHeader(100000, 100000, 1), std::vector<uint8_t>(16, 0), {}},
+      {"rle in a top-down picture", table(InfoHeader(2, -2, 8, 1, 4), pal), {1, 2, 0, 1}, {}},
   };
   for (const Case& k : cases) {
     Canvas c(4, 4, 0);
-    DibRef dib{k.info.data(), k.info.size(), k.bits.data(), k.bits.size(), 0};
+    DibRef dib{k.info.data(), k.info.size(), k.bits.data(), k.bits.size(), k.usage};
     Image::LwPixels out;
-    ASSERT_EQ(c.DecodeDib(dib, out), k.ok) << k.name;
-    if (!k.ok) continue;
-    if (std::string(k.name) == "1 bit") {
-      ExpectProbes(out, {{0, 0, kRed}, {1, 0, kRed}, {0, 1, kRed}, {1, 1, kWhite}}, k.name);
-      continue;
-    }
-    ExpectProbes(out, {{0, 0, kRed}, {1, 0, kBlue}, {0, 1, kGreen}, {1, 1, kWhite}}, k.name);
+    ASSERT_EQ(c.DecodeDib(dib, out), !k.probes.empty()) << k.name;
+    if (!k.probes.empty()) ExpectProbes(out, k.probes, k.name);
   }
 }
 

@@ -879,7 +879,8 @@ struct Canvas::Impl {
       cairo_set_line_cap(c, CAIRO_LINE_CAP_BUTT);
       cairo_set_line_join(c, CAIRO_LINE_JOIN_MITER);
     }
-    cairo_set_miter_limit(c, std::clamp(st.miterLimit, 1.0, 100.0));
+    // Miter spikes stay within what cairo's fixed point holds.
+    cairo_set_miter_limit(c, std::clamp(std::min(st.miterLimit, 2.0e6 / std::max(dw, 1.0)), 1.0, 100.0));
     // Dashes: a geometric pen's in pen widths (user styles in logical units), a cosmetic or thin pen's in device
     // pixels. Old-style pens wider than a pixel are solid, as in GDI.
     std::vector<double> dashes;

@@ -1418,7 +1418,9 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
       } else {
         LwFreeTypeLock lock;
         gid = FT_Get_Char_Index(face->face, ch);
+        // Symbol fonts answer at U+F0xx; a text already moved there may meet a face that has the plain code.
         if (!gid && face->symbol && ch < 0x100) gid = FT_Get_Char_Index(face->face, 0xF000 | ch);
+        if (!gid && ch >= 0xF020 && ch <= 0xF0FF) gid = FT_Get_Char_Index(face->face, ch & 0xFF);
       }
     }
     items.push_back({gid, u, v});

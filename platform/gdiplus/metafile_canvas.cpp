@@ -2099,6 +2099,7 @@ void Canvas::Polyline(const PointD* pts, size_t n) {
   Impl& d = *impl_;
   if (!d.Live() || !pts || n < 2) return;
   DevPath path;
+  path.ops.reserve(n + 1);
   path.MoveTo(d.Dev(pts[0]));
   for (size_t i = 1; i < n; ++i) {
     if (!d.Tick(1)) return;
@@ -2131,6 +2132,7 @@ void Canvas::PolyBezier(const PointD* pts, size_t n) {
   if (!d.Live() || !pts || n < 4) return;
   n = 1 + (n - 1) / 3 * 3;
   DevPath path;
+  path.ops.reserve(n + 1);
   path.MoveTo(d.Dev(pts[0]));
   for (size_t i = 1; i + 2 < n; i += 3) {
     if (!d.Tick(3)) return;
@@ -2203,6 +2205,7 @@ void Canvas::Polygon(const PointD* pts, size_t n) {
   Impl& d = *impl_;
   if (!d.Live() || !pts || n < 2) return;
   DevPath path;
+  path.ops.reserve(n + 1);
   path.MoveTo(d.Dev(pts[0]));
   for (size_t i = 1; i < n; ++i) {
     if (!d.Tick(1)) return;

@@ -1360,32 +1360,48 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
   if (n == 0 || !text) return;
 
   Face* face = GetFace(st.font);
-  // Sizes in logical units.
+  // The text is laid out in an upright frame: u along the baseline, v up. When the transform keeps the axes the frame
+  // is in picture pixels and the font's height and width are scaled by the transform's own directions, so that an
+  // anisotropic mapping does not stretch the letters (as GDI draws them); under a rotating or shearing world transform
+  // the frame is in logical units and the letters take the whole transform.
+  const bool upright = AxisAligned();
+  const double kx = upright ? std::fabs(m.xx) : 1, ky = upright ? std::fabs(m.yy) : 1;  // logical to frame units
+  const double framePixels = upright ? 1 : scale;  // picture pixels in a frame unit
+  // sigma turns v into the logical y direction that is up on the page.
+  const double sigma = det > 0 ? -1 : 1;
+  const double theta = (std::isfinite(st.font.escapement) ? std::fmod(st.font.escapement, 3600.0) : 0) / 10 * kPi / 180;
+  const double ct = std::cos(theta), snt = std::sin(theta);
+  cairo_matrix_t frame;  // upright (u, v) to device
+  if (upright) {
+    const PointD d = Dev(ref);
+    cairo_matrix_init(&frame, ct, -snt, -snt, -ct, d.x, d.y);
+  } else {
+    cairo_matrix_t up;
+    cairo_matrix_init(&up, ct, sigma * snt, -snt, sigma * ct, ref.x, ref.y);
+    cairo_matrix_multiply(&frame, &up, &m);
+  }
+  auto toDevice = [&](double u, double v) {
+    cairo_matrix_transform_point(&frame, &u, &v);
+    return PointD{u, v};
+  };
+  // Sizes in frame units.
   const double upem = face ? face->upem : 2048;
   const double cellUnits = face ? face->ascent + face->descent : upem * 1.15;
   double em;
   const double h = std::isfinite(st.font.height) ? st.font.height : 0;
   if (h < 0)
-    em = -h;
+    em = -h * ky;
   else if (h > 0)
-    em = h * upem / cellUnits;
+    em = h * ky * upem / cellUnits;
   else
-    em = 16 / scale;
-  const double maxEm = 4 * Diagonal() / scale;
-  if (em * scale > 4 * Diagonal()) em = maxEm;
-  const double gs = em / upem;  // font units to logical
+    em = 16 / framePixels;
+  if (!(em * framePixels <= 4 * Diagonal())) em = 4 * Diagonal() / framePixels;
+  const double gs = em / upem;  // font units to frame units
   double sx = 1;
-  if (std::isfinite(st.font.width) && st.font.width != 0 && face)
-    sx = std::clamp(std::fabs(st.font.width) / (face->avgWidth * gs), 0.01, 100.0);
+  if (std::isfinite(st.font.width) && st.font.width != 0 && face && gs > 0)
+    sx = std::clamp(std::fabs(st.font.width) * kx / (face->avgWidth * gs), 0.01, 100.0);
   const double gx = gs * sx;
   const double slant = (st.font.italic && face && !face->italic) ? 0.2 : 0;
-  // The upright frame: u along the baseline, v up; sigma turns v into the logical y direction that is up on the page.
-  const double sigma = det > 0 ? -1 : 1;
-  const double theta = (std::isfinite(st.font.escapement) ? std::fmod(st.font.escapement, 3600.0) : 0) / 10 * kPi / 180;
-  const double ct = std::cos(theta), snt = std::sin(theta);
-  auto toLogical = [&](double u, double v) {
-    return PointD{ref.x + ct * u - snt * v, ref.y + sigma * (snt * u + ct * v)};
-  };
 
   // Glyphs and advances.
   struct Item {
@@ -1424,7 +1440,7 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
       }
     }
     items.push_back({gid, u, v});
-    double adv = 0, dv = 0;
+    double adv = 0, dv = 0;  // logical units
     if (dx) {
       for (size_t k = 0; k < units; ++k) {
         const size_t j = i + k;
@@ -1435,11 +1451,10 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
     } else {
       const Glyph* g = face ? GetGlyph(*face, gid) : nullptr;
       if (!Live()) return;
-      adv = (g ? g->advance * gx : em / 2) + st.charExtra;
-      if (ch == ' ') adv += justPer;
+      adv = ((g ? g->advance * gx : em / 2) + (st.charExtra + (ch == ' ' ? justPer : 0)) * kx) / kx;
     }
-    u += std::clamp(adv, -kMaxCoord, kMaxCoord);
-    v += sigma * std::clamp(dv, -kMaxCoord, kMaxCoord);
+    u += std::clamp(adv * kx, -kMaxCoord, kMaxCoord);
+    v += std::clamp(upright ? -dv * m.yy : sigma * dv, -kMaxCoord, kMaxCoord);
     i += units - 1;
   }
   const double total = u;
@@ -1457,21 +1472,25 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
     v0 = descent;
   else
     v0 = -ascent;
-  if (updateCp) {
-    if (halign == gdi::TA_RIGHT)
-      st.cp = toLogical(-total, 0);
-    else if (halign != gdi::TA_CENTER)
-      st.cp = toLogical(total, 0);
+  if (updateCp && halign != gdi::TA_CENTER) {
+    // The current position moves along the baseline past the text (back before it for right alignment).
+    const double along = halign == gdi::TA_RIGHT ? -total : total;
+    double ddx = frame.xx * along, ddy = frame.yx * along;
+    cairo_matrix_t inv = m;
+    if (cairo_matrix_invert(&inv) == CAIRO_STATUS_SUCCESS) {
+      cairo_matrix_transform_distance(&inv, &ddx, &ddy);
+      if (std::isfinite(ddx) && std::isfinite(ddy)) st.cp = {ref.x + ddx, ref.y + ddy};
+    }
   }
 
   // The cell: background in OPAQUE mode, and the drawing's extent.
   DevPath cell;
   {
     const double a = std::min(u0, u0 + total), b = std::max(u0, u0 + total);
-    cell.MoveTo(Dev(toLogical(a, v0 - descent)));
-    cell.LineTo(Dev(toLogical(b, v0 - descent)));
-    cell.LineTo(Dev(toLogical(b, v0 + ascent)));
-    cell.LineTo(Dev(toLogical(a, v0 + ascent)));
+    cell.MoveTo(toDevice(a, v0 - descent));
+    cell.LineTo(toDevice(b, v0 - descent));
+    cell.LineTo(toDevice(b, v0 + ascent));
+    cell.LineTo(toDevice(a, v0 + ascent));
     cell.Close();
   }
   if (cell.bad) return;
@@ -1489,13 +1508,6 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
 
   // The glyph outlines of what lies on the picture, as one path.
   DevPath glyphs;
-  cairo_matrix_t frame;  // upright (u, v) to device
-  {
-    cairo_matrix_t up, t;
-    cairo_matrix_init(&up, ct, sigma * snt, -snt, sigma * ct, ref.x, ref.y);
-    cairo_matrix_multiply(&t, &up, &m);
-    frame = t;
-  }
   if (face) {
     for (const Item& it : items) {
       if (!Tick(4)) return;
@@ -1533,12 +1545,12 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
   }
   // Underline and strikeout as rectangles along the baseline.
   auto bar = [&](double pos, double thick) {
-    thick = std::max(thick, 1 / scale);
+    thick = std::max(thick, 1 / framePixels);
     const double a = std::min(u0, u0 + total), b = std::max(u0, u0 + total);
-    glyphs.MoveTo(Dev(toLogical(a, v0 + pos + thick / 2)));
-    glyphs.LineTo(Dev(toLogical(b, v0 + pos + thick / 2)));
-    glyphs.LineTo(Dev(toLogical(b, v0 + pos - thick / 2)));
-    glyphs.LineTo(Dev(toLogical(a, v0 + pos - thick / 2)));
+    glyphs.MoveTo(toDevice(a, v0 + pos + thick / 2));
+    glyphs.LineTo(toDevice(b, v0 + pos + thick / 2));
+    glyphs.LineTo(toDevice(b, v0 + pos - thick / 2));
+    glyphs.LineTo(toDevice(a, v0 + pos - thick / 2));
     glyphs.Close();
   };
   if (st.font.underline && total != 0)

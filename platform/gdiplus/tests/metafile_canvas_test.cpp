@@ -820,6 +820,34 @@ TEST(MetafileCanvasText, AdvancesUpdateCpAndHugeFontsFinish) {
   }
 }
 
+TEST(MetafileCanvasText, AnisotropicMappingKeepsTheLettersShapes) {
+  if (!HaveFonts()) GTEST_SKIP() << "no fonts installed";
+  // The same text at the same height, in MM_TEXT and with x stretched twice: the letters keep their width, as GDI
+  // draws them; a font width of its own is scaled.
+  const std::u16string text = u"Shape";
+  auto ink = [&](double xScale, double fontWidth) {
+    const auto px = Draw(240, 40, kWhite, [&](Canvas& c) {
+      c.SetMapMode(gdi::MM_ANISOTROPIC);
+      c.SetWindowExt(100, 100);
+      c.SetViewportExt(100 * xScale, 100);
+      LogFont font;
+      font.height = -20;
+      font.width = fontWidth;
+      font.face = u"Arial";
+      c.SelectFont(font);
+      c.SetBkMode(gdi::TRANSPARENT);
+      c.TextOut({5 / xScale, 5}, text.data(), text.size(), nullptr, 0, nullptr);
+    });
+    const Ink k = InkOf(px, kWhite);
+    return k.x1 - k.x0;
+  };
+  const int plain = ink(1, 0);
+  ASSERT_GT(plain, 30);
+  EXPECT_NEAR(ink(2, 0), plain, 2);
+  const int wide = ink(2, 20);
+  EXPECT_GT(wide, plain * 3 / 2);
+}
+
 TEST(MetafileCanvasText, CanvasesInParallelThreadsDrawTheSame) {
   auto draw = [](int i) {
     return Draw(120, 40, kWhite, [&](Canvas& c) {

@@ -284,7 +284,7 @@ struct Canvas::Impl {
     FT_Face face = nullptr;
     double upem = 2048, ascent = 0, descent = 0, avgWidth = 0, ulPos = 0, ulThick = 0, strikePos = 0, strikeSize = 0;
     double bbox[4] = {0, 0, 0, 0};
-    bool italic = false, symbol = false;
+    bool italic = false, bold = false, symbol = false;
     std::unordered_map<uint32_t, Glyph> glyphs;
   };
   std::map<std::string, std::unique_ptr<Face>> faces;
@@ -1265,6 +1265,7 @@ Canvas::Impl::Face* Canvas::Impl::GetFace(const LogFont& lf) {
         face->bbox[3] = 2 * face->upem;
       }
       face->italic = (ft->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+      face->bold = (ft->style_flags & FT_STYLE_FLAG_BOLD) != 0;
     }
   }
   Face* out = face->face ? face.get() : nullptr;
@@ -1402,6 +1403,8 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
     sx = std::clamp(std::fabs(st.font.width) * kx / (face->avgWidth * gs), 0.01, 100.0);
   const double gx = gs * sx;
   const double slant = (st.font.italic && face && !face->italic) ? 0.2 : 0;
+  // A bold weight the face lacks: the outlines are drawn thicker by a stroke of a thirtieth of the em.
+  const double embolden = (st.font.weight >= 600 && face && !face->bold) ? em * framePixels / 30 : 0;
 
   // Glyphs and advances.
   struct Item {
@@ -1567,7 +1570,9 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
   if (!ScanWork(rows)) return;
   DevPath clipRect;
   if ((options & gdi::ETO_CLIPPED) && rect) RectPath(clipRect, *rect);
-  Paint(Bounds(glyphs), [&](cairo_t* c) {
+  RectD inked = Bounds(glyphs);
+  inked = {inked.left - embolden, inked.top - embolden, inked.right + embolden, inked.bottom + embolden};
+  Paint(inked, [&](cairo_t* c) {
     cairo_save(c);
     if (!clipRect.Empty() && !clipRect.bad) {
       Emit(c, clipRect, 0);
@@ -1577,7 +1582,14 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
     cairo_set_antialias(c, CAIRO_ANTIALIAS_GRAY);
     cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
     Emit(c, glyphs, 0);
-    cairo_fill(c);
+    if (embolden > 0) {
+      cairo_fill_preserve(c);
+      cairo_set_line_width(c, std::min(embolden, 2 * Diagonal()));
+      cairo_set_line_join(c, CAIRO_LINE_JOIN_ROUND);
+      cairo_stroke(c);
+    } else {
+      cairo_fill(c);
+    }
     cairo_restore(c);
   });
 }

@@ -848,6 +848,29 @@ TEST(MetafileCanvasText, AnisotropicMappingKeepsTheLettersShapes) {
   EXPECT_GT(wide, plain * 3 / 2);
 }
 
+TEST(MetafileCanvasText, BoldIsBolderEvenInAFaceWithoutABoldStyle) {
+  if (!HaveFonts()) GTEST_SKIP() << "no fonts installed";
+  const std::u16string text = u"Weight";
+  for (const char16_t* face : {u"Arial", u"DejaVu Math TeX Gyre"}) {
+    auto ink = [&](int weight) {
+      const auto px = Draw(200, 50, kWhite, [&](Canvas& c) {
+        LogFont font;
+        font.height = -30;
+        font.weight = weight;
+        font.face = face;
+        c.SelectFont(font);
+        c.SetBkMode(gdi::TRANSPARENT);
+        c.SetTextAlign(gdi::TA_BASELINE);  // a mathematics face has a very tall cell
+        c.TextOut({5, 40}, text.data(), text.size(), nullptr, 0, nullptr);
+      });
+      return InkOf(px, kWhite).count;
+    };
+    const int regular = ink(400);
+    EXPECT_GT(regular, 100);
+    EXPECT_GT(ink(700), regular * 11 / 10) << (face[0] == u'A' ? "Arial" : "DejaVu Math");
+  }
+}
+
 TEST(MetafileCanvasText, CanvasesInParallelThreadsDrawTheSame) {
   auto draw = [](int i) {
     return Draw(120, 40, kWhite, [&](Canvas& c) {

@@ -9,7 +9,6 @@
 #include "CodecTestKit.h"
 #include "WmfFiles.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -194,7 +193,8 @@ TEST(WmfPlayer, AFileWithoutAFrameIsMeasuredByItsWindowOrItsDrawing) {
 }
 
 // Files of a few hundred bytes to a few megabytes that took a naive player minutes or gigabytes:
-// each is drawn within the budgets or refused as too large or too complex, never called damaged.
+// each is drawn within the budgets or refused as too large or too complex, never called damaged
+// (the test program's own time-out is the safety net for one that would run away).
 TEST(WmfPlayer, CraftedFilesDecodeWithinTheBudgetsOrAreRefused) {
   const struct {
     const char* name;
@@ -271,7 +271,6 @@ TEST(WmfPlayer, CraftedFilesDecodeWithinTheBudgetsOrAreRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Bytes file = c.make();
-    const auto start = std::chrono::steady_clock::now();
     auto bmp = Decode(file);
     const Status status = bmp->GetLastStatus();
     if (status == Ok) {
@@ -281,8 +280,6 @@ TEST(WmfPlayer, CraftedFilesDecodeWithinTheBudgetsOrAreRefused) {
       const LwImageRefusal why = bmp->LwGetRefusal();
       EXPECT_TRUE(why == LwImageRefusal::TooLarge || why == LwImageRefusal::TooComplex);
     }
-    // A safety net against a player that runs away, far above any budget.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(2));
   }
 }
 

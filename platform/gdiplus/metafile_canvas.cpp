@@ -759,36 +759,22 @@ struct Canvas::Impl {
         if (rop && st.rop2 == R2_NOP) return false;
         cairo_surface_t* h = HatchSurface(b.hatch);
         if (!h) return false;
-        cairo_pattern_t* pat;
+        // One tile: the background in OPAQUE mode, then the lines in the brush colour.
+        cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+        cairo_t* tc = cairo_create(tile);
         if (st.bkMode == gdi::OPAQUE) {
-          // Background then lines, as one tile.
-          cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
-          cairo_t* tc = cairo_create(tile);
           SourceColor(tc, st.bkColor);
           cairo_paint(tc);
-          SourceColor(tc, b.color);
-          cairo_mask_surface(tc, h, 0, 0);
-          cairo_destroy(tc);
-          pat = cairo_pattern_create_for_surface(tile);
-          cairo_surface_destroy(tile);
-          cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
-          cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
-          cairo_set_source(c, pat);
-          cairo_pattern_destroy(pat);
-        } else {
-          // Lines only: a colour masked by the tile. Drawn as a pattern of the colour.
-          cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
-          cairo_t* tc = cairo_create(tile);
-          SourceColor(tc, b.color);
-          cairo_mask_surface(tc, h, 0, 0);
-          cairo_destroy(tc);
-          pat = cairo_pattern_create_for_surface(tile);
-          cairo_surface_destroy(tile);
-          cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
-          cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
-          cairo_set_source(c, pat);
-          cairo_pattern_destroy(pat);
         }
+        SourceColor(tc, b.color);
+        cairo_mask_surface(tc, h, 0, 0);
+        cairo_destroy(tc);
+        cairo_pattern_t* pat = cairo_pattern_create_for_surface(tile);
+        cairo_surface_destroy(tile);
+        cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
+        cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
+        cairo_set_source(c, pat);
+        cairo_pattern_destroy(pat);
         if (rop && (st.rop2 == R2_NOT || st.rop2 == R2_XORPEN)) cairo_set_operator(c, CAIRO_OPERATOR_DIFFERENCE);
         return true;
       }

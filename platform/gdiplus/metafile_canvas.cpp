@@ -2039,10 +2039,16 @@ void Canvas::RestoreDC(int n) {
     --cur;
   }
   if (cur == target) return;
-  // Back to the state saved at level `target`.
+  // Back to the state saved at level `target`; the clip is set again only when it differs (a saved state shares the
+  // rectangles, paths and masks of the clip it saved).
+  auto same = [](const Clip& a, const Clip& b) {
+    return a.any == b.any && a.region == b.region && a.paths == b.paths && a.mask == b.mask;
+  };
+  const State& back = d.saved[size_t(target)];
+  const bool clipChanged = !same(d.st.clip, back.clip) || !same(d.st.meta, back.meta);
   d.st = std::move(d.saved[size_t(target)]);
   d.saved.resize(size_t(target));
-  d.clipDirty = true;
+  if (clipChanged) d.clipDirty = true;
   d.UpdateMatrix();
 }
 

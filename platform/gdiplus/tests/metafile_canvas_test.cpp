@@ -926,6 +926,25 @@ TEST(MetafileCanvasBudget, RefusalsAreDeterministicAndHugeValuesFinish) {
     EXPECT_EQ(c.refusal(), Refusal::TooComplex);
   }
   {
+    // Saving and restoring around every shape under a clip of many rectangles does not set the clip again each time
+    // (which would count past the work budget after 7,500 restores). Time is not what this case is about.
+    Limits slow;
+    slow.time = std::chrono::minutes(5);
+    Canvas c(200, 200, 0, slow);
+    std::vector<RectD> stripes;  // 5,000 rectangles that do not merge
+    for (int i = 0; i < 5000; ++i) {
+      const double x = 2 * (i % 100), y = 4 * (i / 100);
+      stripes.push_back({x, y, x + 1, y + 2});
+    }
+    c.SelectClipRegion(stripes, gdi::RGN_COPY);
+    for (int i = 0; i < 10000 && !c.Refused(); ++i) {
+      c.SaveDC();
+      c.Rectangle({double(i % 190), double(i % 180), double(i % 190 + 10), double(i % 180 + 20)});
+      c.RestoreDC(-1);
+    }
+    EXPECT_FALSE(c.Refused());
+  }
+  {
     // A path bracket that keeps growing is counted too.
     Limits tight;
     tight.memoryBytes = 100 * 100 * 4 + 100000;

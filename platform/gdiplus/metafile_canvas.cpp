@@ -257,6 +257,7 @@ struct Canvas::Impl {
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
   bool clipDirty = true;
+  double clipComplexity = 0;  // rectangles and path segments of the clip in force: each drawing pays for them
 
   double dpiX = 96, dpiY = 96;
   XForm device;
@@ -399,6 +400,7 @@ struct Canvas::Impl {
       cairo_new_path(cr);
       const int n = cairo_region_num_rectangles(c.region.get());
       if (!ScanWork(16.0 * n)) return;
+      clipComplexity += n;
       for (int i = 0; i < n; ++i) {
         cairo_rectangle_int_t r;
         cairo_region_get_rectangle(c.region.get(), i, &r);
@@ -408,6 +410,7 @@ struct Canvas::Impl {
       cairo_clip(cr);
     }
     for (const auto& p : c.paths) {
+      clipComplexity += double(p->path.ops.size());
       Emit(cr, p->path, 0);
       cairo_set_fill_rule(cr, p->rule);
       cairo_clip(cr);
@@ -418,6 +421,7 @@ struct Canvas::Impl {
     cairo_restore(cr);
     cairo_save(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    clipComplexity = 0;
     AddClip(st.meta);
     AddClip(st.clip);
     cairo_new_path(cr);
@@ -623,6 +627,7 @@ struct Canvas::Impl {
   void Paint(RectD ext, const std::function<void(cairo_t*)>& draw) {
     if (!Live()) return;
     ApplyClip();
+    if (clipComplexity > 64 && !ScanWork(clipComplexity * 3)) return;
     std::vector<cairo_surface_t*> masks;
     if (st.meta.any && st.meta.mask) masks.push_back(st.meta.mask.get());
     if (st.clip.any && st.clip.mask) masks.push_back(st.clip.mask.get());

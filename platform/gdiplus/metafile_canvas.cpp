@@ -410,6 +410,9 @@ struct Canvas::Impl {
       cairo_clip(cr);
     }
     for (const auto& p : c.paths) {
+      double rows = 0;
+      Measure(p->path, height, nullptr, &rows);
+      if (!ScanWork(rows)) return;
       clipComplexity += double(p->path.ops.size());
       Emit(cr, p->path, 0);
       cairo_set_fill_rule(cr, p->rule);

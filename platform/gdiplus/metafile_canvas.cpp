@@ -42,7 +42,9 @@ constexpr double kMaxDashes = 100000;     // dashes along one line before it is 
 constexpr size_t kMaxTextUnits = 100000;  // text units drawn by one call
 constexpr double kMaxScanWork = 6.0e8;    // edge-rows that drawing may cost in all
 constexpr double kNsPerScan = 10;         // about what cairo takes for one edge-row
-constexpr uint64_t kClockEvery = 256;     // records between looks at the clock
+constexpr uint64_t kClockEvery = 16;      // records between looks at the clock
+constexpr uint64_t kPaintsEvery = 16;     // drawings between looks at the clock
+constexpr size_t kMaxClipPathOps = 256;   // segments of a path that cairo clips to; longer ones become masks
 constexpr uint64_t kWorkEvery = 4096;     // units of work between looks at the clock
 
 // ROP2 codes.
@@ -257,7 +259,8 @@ struct Canvas::Impl {
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
   bool clipDirty = true;
-  double clipComplexity = 0;  // rectangles and path segments of the clip in force: each drawing pays for them
+  double clipComplexity = 0;
+  uint64_t paints = 0;  // rectangles and path segments of the clip in force: each drawing pays for them
 
   double dpiX = 96, dpiY = 96;
   XForm device;
@@ -567,9 +570,18 @@ struct Canvas::Impl {
     c.mask = mask;
   }
   // A device-space fill as a clip shape.
+  // A path of more than a few segments is made a mask at once: cairo would intersect every drawing with it, at a cost
+  // that grows faster than the path.
   void CombinePath(Clip& c, int mode, const DevPath& p, cairo_fill_rule_t rule) {
-    std::shared_ptr<const ClipPath> shared = MakeClipPath(p, rule);
-    if (!shared) return;
+    std::shared_ptr<const ClipPath> shared;
+    if (p.ops.size() <= kMaxClipPathOps) {
+      shared = MakeClipPath(p, rule);
+      if (!shared) return;
+    } else {
+      double rows = 0;
+      Measure(p, height, nullptr, &rows);
+      if (!ScanWork(rows)) return;
+    }
     Combine(c, mode, nullptr, shared, [&](cairo_t* mc) {
       cairo_set_antialias(mc, CAIRO_ANTIALIAS_NONE);
       Emit(mc, p, 0);
@@ -631,6 +643,7 @@ struct Canvas::Impl {
     if (!Live()) return;
     ApplyClip();
     if (clipComplexity > 64 && !ScanWork(clipComplexity * 3)) return;
+    if (++paints % kPaintsEvery == 0 && !TimeOk()) return;
     std::vector<cairo_surface_t*> masks;
     if (st.meta.any && st.meta.mask) masks.push_back(st.meta.mask.get());
     if (st.clip.any && st.clip.mask) masks.push_back(st.clip.mask.get());

@@ -6,6 +6,7 @@
 #include <fontfiles.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -546,6 +547,28 @@ TEST(MetafileCanvasClip, EveryModeOnRectanglesPathsAndMasks) {
                     {35, 5, k.none ? kRed : kWhite}},
                    name);
     }
+  }
+}
+
+TEST(MetafileCanvasClip, LongClipPathsClipAsShortOnesDo) {
+  // A circle of 8 and of 600 segments (the long one becomes a mask), intersected with the right half.
+  for (int segments : {8, 600}) {
+    const auto px = Draw(40, 40, kWhite, [&](Canvas& c) {
+      std::vector<PointD> circle;
+      for (int i = 0; i < segments; ++i)
+        circle.push_back(
+            {20 + 15 * std::cos(i * 2 * 3.14159265 / segments), 20 + 15 * std::sin(i * 2 * 3.14159265 / segments)});
+      c.BeginPath();
+      c.Polygon(circle.data(), circle.size());
+      c.EndPath();
+      c.SelectClipPath(gdi::RGN_COPY);
+      c.IntersectClipRect({20, 0, 40, 40});
+      c.SelectPen(NullPen());
+      c.SelectBrush(Brush(kRedRef));
+      for (int i = 0; i < 40; ++i) c.Rectangle({0, double(i), 40, double(i + 1) + 1});
+    });
+    ExpectProbes(px, {{25, 20, kRed}, {15, 20, kWhite}, {38, 20, kWhite}, {25, 2, kWhite}, {30, 10, kRed}},
+                 std::to_string(segments) + " segments");
   }
 }
 

@@ -45,6 +45,7 @@ constexpr double kNsPerScan = 10;         // about what cairo takes for one edge
 constexpr uint64_t kClockEvery = 16;      // records between looks at the clock
 constexpr uint64_t kPaintsEvery = 16;     // drawings between looks at the clock
 constexpr size_t kMaxClipPathOps = 256;   // segments of a path that cairo clips to; longer ones become masks
+constexpr size_t kDirectSegments = 64;    // segments of a drawing cairo intersects with a complex clip itself
 constexpr uint64_t kWorkEvery = 4096;     // units of work between looks at the clock
 
 // ROP2 codes.
@@ -260,7 +261,8 @@ struct Canvas::Impl {
   cairo_t* cr = nullptr;
   bool clipDirty = true;
   double clipComplexity = 0;
-  uint64_t paints = 0;  // rectangles and path segments of the clip in force: each drawing pays for them
+  bool clipComplex = false;  // the clip in force has several rectangles or a path
+  uint64_t paints = 0;       // rectangles and path segments of the clip in force: each drawing pays for them
 
   double dpiX = 96, dpiY = 96;
   XForm device;
@@ -404,6 +406,7 @@ struct Canvas::Impl {
       const int n = cairo_region_num_rectangles(c.region.get());
       if (!ScanWork(16.0 * n)) return;
       clipComplexity += n;
+      if (n > 1) clipComplex = true;
       for (int i = 0; i < n; ++i) {
         cairo_rectangle_int_t r;
         cairo_region_get_rectangle(c.region.get(), i, &r);
@@ -417,6 +420,7 @@ struct Canvas::Impl {
       Measure(p->path, height, nullptr, &rows);
       if (!ScanWork(rows)) return;
       clipComplexity += double(p->path.ops.size());
+      clipComplex = true;
       Emit(cr, p->path, 0);
       cairo_set_fill_rule(cr, p->rule);
       cairo_clip(cr);
@@ -428,6 +432,7 @@ struct Canvas::Impl {
     cairo_save(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     clipComplexity = 0;
+    clipComplex = false;
     AddClip(st.meta);
     AddClip(st.clip);
     cairo_new_path(cr);
@@ -637,9 +642,11 @@ struct Canvas::Impl {
 
   // --- Drawing with the clip ------------------------------------------------------------------
 
-  // Runs `draw` with the clip in force. `ext` bounds what it draws (device), so that a drawing through a mask works on
-  // that part of the picture only.
-  void Paint(RectD ext, const std::function<void(cairo_t*)>& draw) {
+  // Runs `draw` with the clip in force. `ext` bounds what it draws (device) and `segments` says how complex it is.
+  // Under a clip of several rectangles or of paths, a complex drawing is made apart (in a group of its own extent,
+  // without the clip) and then painted through the clip: cairo would otherwise intersect the drawing with the clip
+  // polygon by polygon, at a cost growing faster than both. Masks always work this way.
+  void Paint(RectD ext, size_t segments, const std::function<void(cairo_t*)>& draw) {
     if (!Live()) return;
     ApplyClip();
     if (clipComplexity > 64 && !ScanWork(clipComplexity * 3)) return;
@@ -647,34 +654,50 @@ struct Canvas::Impl {
     std::vector<cairo_surface_t*> masks;
     if (st.meta.any && st.meta.mask) masks.push_back(st.meta.mask.get());
     if (st.clip.any && st.clip.mask) masks.push_back(st.clip.mask.get());
-    cairo_save(cr);
-    uint64_t temp = 0;
-    if (!masks.empty()) {
-      const double x0 = std::clamp(std::floor(ext.left) - 2, 0.0, double(width));
-      const double y0 = std::clamp(std::floor(ext.top) - 2, 0.0, double(height));
-      const double x1 = std::clamp(std::ceil(ext.right) + 2, 0.0, double(width));
-      const double y1 = std::clamp(std::ceil(ext.bottom) + 2, 0.0, double(height));
-      if (x1 <= x0 || y1 <= y0) {
-        cairo_restore(cr);
-        return;
-      }
-      temp = uint64_t((x1 - x0) * (y1 - y0)) * 4 * masks.size();
-      if (!ScanWork(double(temp) / 8) || !Reserve(temp)) {
-        cairo_restore(cr);
-        return;
-      }
-      cairo_new_path(cr);
-      cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
-      cairo_clip(cr);
-      for (size_t i = 0; i < masks.size(); ++i) cairo_push_group(cr);
+    const bool apart = !masks.empty() || (clipComplex && segments > kDirectSegments);
+    if (!apart) {
+      cairo_save(cr);
+      draw(cr);
+      cairo_restore(cr);
+      Recover();
+      return;
     }
+    double cx0, cy0, cx1, cy1;
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    const double x0 = std::clamp(std::max(std::floor(ext.left) - 2, std::floor(cx0)), 0.0, double(width));
+    const double y0 = std::clamp(std::max(std::floor(ext.top) - 2, std::floor(cy0)), 0.0, double(height));
+    const double x1 = std::clamp(std::min(std::ceil(ext.right) + 2, std::ceil(cx1)), 0.0, double(width));
+    const double y1 = std::clamp(std::min(std::ceil(ext.bottom) + 2, std::ceil(cy1)), 0.0, double(height));
+    if (!(x1 > x0 && y1 > y0)) return;
+    const double area = (x1 - x0) * (y1 - y0);
+    const uint64_t temp = uint64_t(area) * 4 * (1 + masks.size());
+    if (!ScanWork(area / 2 * double(1 + masks.size())) || !Reserve(temp)) return;
+    cairo_save(cr);
+    cairo_reset_clip(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_clip(cr);
+    cairo_push_group(cr);
     draw(cr);
-    for (size_t i = masks.size(); i-- > 0;) {
-      cairo_pop_group_to_source(cr);
-      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-      cairo_mask_surface(cr, masks[i], 0, 0);
+    cairo_pattern_t* drawn = cairo_pop_group(cr);
+    cairo_restore(cr);  // the clip again
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_clip(cr);
+    for (size_t i = 1; i < masks.size(); ++i) cairo_push_group(cr);
+    cairo_set_source(cr, drawn);
+    if (masks.empty()) {
+      cairo_paint(cr);
+    } else {
+      cairo_mask_surface(cr, masks[0], 0, 0);
+      for (size_t i = 1; i < masks.size(); ++i) {
+        cairo_pop_group_to_source(cr);
+        cairo_mask_surface(cr, masks[i], 0, 0);
+      }
     }
     cairo_restore(cr);
+    cairo_pattern_destroy(drawn);
     Release(temp);
     Recover();
   }
@@ -828,7 +851,7 @@ struct Canvas::Impl {
     double rows = 0;
     Measure(p, height, nullptr, &rows);
     if (!ScanWork(rows)) return;
-    Paint(Bounds(p), [&](cairo_t* c) {
+    Paint(Bounds(p), p.ops.size(), [&](cairo_t* c) {
       cairo_save(c);
       if (BrushSource(c, b)) {
         cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE);
@@ -942,7 +965,7 @@ struct Canvas::Impl {
     const double grow = devWidth * std::max(1.0, std::clamp(st.miterLimit, 1.0, 100.0)) + 2;
     if (!ScanWork(rows + grow * (p.ops.size() + 1) / 4)) return;
     ext = {ext.left - grow, ext.top - grow, ext.right + grow, ext.bottom + grow};
-    Paint(ext, [&](cairo_t* c) {
+    Paint(ext, p.ops.size(), [&](cairo_t* c) {
       cairo_save(c);
       bool ok;
       if (brush)
@@ -1579,7 +1602,7 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
   if ((options & gdi::ETO_CLIPPED) && rect) RectPath(clipRect, *rect);
   RectD inked = Bounds(glyphs);
   inked = {inked.left - embolden, inked.top - embolden, inked.right + embolden, inked.bottom + embolden};
-  Paint(inked, [&](cairo_t* c) {
+  Paint(inked, glyphs.ops.size(), [&](cairo_t* c) {
     cairo_save(c);
     if (!clipRect.Empty() && !clipRect.bad) {
       Emit(c, clipRect, 0);
@@ -1718,7 +1741,7 @@ void Canvas::Impl::StretchDib(const RectD& dest, const RectD& src, const DibRef*
     if (!ScanWork(16 + w * h / 4)) return;
   }
   auto fillArea = [&](const std::function<bool(cairo_t*)>& source) {
-    Paint(ext, [&](cairo_t* c) {
+    Paint(ext, 4, [&](cairo_t* c) {
       cairo_save(c);
       if (source(c)) {
         cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE);
@@ -1805,7 +1828,7 @@ void Canvas::Impl::StretchDib(const RectD& dest, const RectD& src, const DibRef*
     covered.LineTo(at(cw, ch));
     covered.LineTo(at(0, ch));
     covered.Close();
-    Paint(ext, [&](cairo_t* c) {
+    Paint(ext, 4, [&](cairo_t* c) {
       cairo_save(c);
       cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE);
       if (!covered.bad) {
@@ -2417,7 +2440,7 @@ void Canvas::SetPixel(PointD p, uint32_t colorref) {
   if (!Finite(q)) return;
   const double x = std::floor(q.x + 0.5), y = std::floor(q.y + 0.5);
   if (x < 0 || y < 0 || x >= d.width || y >= d.height) return;
-  d.Paint({x, y, x + 1, y + 1}, [&](cairo_t* c) {
+  d.Paint({x, y, x + 1, y + 1}, 1, [&](cairo_t* c) {
     cairo_save(c);
     SourceColor(c, colorref);
     cairo_rectangle(c, x, y, 1, 1);
@@ -2605,7 +2628,7 @@ void Canvas::InvertRegion(const std::vector<RectD>& rects) {
   const auto dev = d.DeviceRects(rects, true);
   if (dev.empty() || !d.Live()) return;
   const DevPath p = d.RectsPath(dev);
-  d.Paint(Bounds(p), [&](cairo_t* c) {
+  d.Paint(Bounds(p), p.ops.size(), [&](cairo_t* c) {
     cairo_save(c);
     SourceColor(c, 0xFFFFFF);
     cairo_set_operator(c, CAIRO_OPERATOR_DIFFERENCE);

@@ -572,6 +572,24 @@ TEST(MetafileCanvasClip, LongClipPathsClipAsShortOnesDo) {
   }
 }
 
+TEST(MetafileCanvasClip, ComplexShapesUnderAClipOfSeveralRectangles) {
+  // A circle of 200 segments (drawn apart and painted through the clip) and of 8, under two rectangles.
+  for (int segments : {8, 200}) {
+    const auto px = Draw(40, 40, kWhite, [&](Canvas& c) {
+      c.SelectClipRegion({{0, 0, 20, 40}, {25, 10, 40, 30}}, gdi::RGN_COPY);
+      std::vector<PointD> circle;
+      for (int i = 0; i < segments; ++i)
+        circle.push_back(
+            {20 + 18 * std::cos(i * 2 * 3.14159265 / segments), 20 + 18 * std::sin(i * 2 * 3.14159265 / segments)});
+      c.SelectPen(Pen(kBlueRef));
+      c.SelectBrush(Brush(kRedRef));
+      c.Polygon(circle.data(), circle.size());
+    });
+    ExpectProbes(px, {{10, 20, kRed}, {12, 8, kRed}, {22, 20, kWhite}, {30, 20, kRed}, {30, 5, kWhite}, {2, 20, kBlue}},
+                 std::to_string(segments) + " segments");
+  }
+}
+
 TEST(MetafileCanvasClip, ExcludeRestoreAndMetaRegion) {
   const auto px = Draw(40, 10, kWhite, [](Canvas& c) {
     c.SelectPen(NullPen());

@@ -45,6 +45,8 @@ constexpr double kNsPerScan = 10;         // about what cairo takes for one edge
 constexpr uint64_t kClockEvery = 16;      // records between looks at the clock
 constexpr uint64_t kPaintsEvery = 16;     // drawings between looks at the clock
 constexpr size_t kMaxClipPathOps = 256;   // segments of a path that cairo clips to; longer ones become masks
+constexpr size_t kStrokePiece = 256;      // segments stroked by one cairo call
+constexpr size_t kGlyphPiece = 2048;      // glyph outline segments filled by one cairo call
 constexpr size_t kDirectSegments = 64;    // segments of a drawing cairo intersects with a complex clip itself
 constexpr uint64_t kWorkEvery = 4096;     // units of work between looks at the clock
 
@@ -167,6 +169,76 @@ void Measure(const DevPath& path, double height, double* length, double* rows) {
   }
   if (length) *length = len;
   if (rows) *rows = scan;
+}
+
+// About how many times the path's edges cross within rows [0, height]: cairo's scan conversion pays for every
+// crossing. Counted for long paths only, from the order of the edges at 17 rows: the inversions between two rows are
+// the pairs of edges that cross between them.
+double Crossings(const DevPath& path, double height) {
+  struct Edge {
+    double x0, y0, x1, y1;
+    double At(double y) const { return y1 == y0 ? x0 : x0 + (x1 - x0) * (y - y0) / (y1 - y0); }
+  };
+  std::vector<Edge> edges;
+  PointD last{}, start{};
+  auto add = [&](PointD a, PointD b) {
+    if (a.y == b.y) return;
+    if (a.y > b.y) std::swap(a, b);
+    edges.push_back({a.x, a.y, b.x, b.y});
+  };
+  for (const PathOp& op : path.ops) {
+    switch (op.kind) {
+      case PathOp::Move: last = start = op.p[0]; break;
+      case PathOp::Line:
+        add(last, op.p[0]);
+        last = op.p[0];
+        break;
+      case PathOp::Curve:
+        add(last, op.p[0]);
+        add(op.p[0], op.p[1]);
+        add(op.p[1], op.p[2]);
+        last = op.p[2];
+        break;
+      case PathOp::Close:
+        add(last, start);
+        last = start;
+        break;
+    }
+  }
+  if (edges.size() < 4096) return 0;
+  constexpr int kSamples = 16;
+  double total = 0;
+  std::vector<std::pair<double, double>> active;  // x at the upper row, x at the lower row
+  std::vector<double> order, scratch;
+  for (int k = 0; k < kSamples; ++k) {
+    const double ya = height * k / kSamples, yb = height * (k + 1) / kSamples;
+    active.clear();
+    for (const Edge& e : edges)
+      if (e.y0 <= ya && e.y1 >= yb) active.push_back({e.At(ya), e.At(yb)});
+    std::sort(active.begin(), active.end());
+    order.resize(active.size());
+    for (size_t i = 0; i < active.size(); ++i) order[i] = active[i].second;
+    // Inversions by merge sort.
+    scratch.resize(order.size());
+    for (size_t width = 1; width < order.size(); width *= 2) {
+      for (size_t lo = 0; lo + width < order.size(); lo += 2 * width) {
+        const size_t mid = lo + width, hi = std::min(lo + 2 * width, order.size());
+        size_t i = lo, j = mid, o = lo;
+        while (i < mid && j < hi) {
+          if (order[j] < order[i]) {
+            total += double(mid - i);
+            scratch[o++] = order[j++];
+          } else {
+            scratch[o++] = order[i++];
+          }
+        }
+        while (i < mid) scratch[o++] = order[i++];
+        while (j < hi) scratch[o++] = order[j++];
+        std::copy(scratch.begin() + lo, scratch.begin() + hi, order.begin() + lo);
+      }
+    }
+  }
+  return total;
 }
 
 using RegionPtr = std::shared_ptr<cairo_region_t>;
@@ -850,7 +922,7 @@ struct Canvas::Impl {
     if (p.bad || p.Empty() || b.style == gdi::BS_NULL || !Live()) return;
     double rows = 0;
     Measure(p, height, nullptr, &rows);
-    if (!ScanWork(rows)) return;
+    if (!ScanWork(rows) || !ScanWork(Crossings(p, height))) return;
     Paint(Bounds(p), p.ops.size(), [&](cairo_t* c) {
       cairo_save(c);
       if (BrushSource(c, b)) {
@@ -951,7 +1023,61 @@ struct Canvas::Impl {
     return true;
   }
 
+  // Strokes a path in pieces of at most kStrokePiece segments: the edges of one stroke are intersected with each
+  // other, at a cost growing with the square of their number, while pieces are drawn one over the other. A figure cut
+  // in two starts its second piece with the first piece's last segment, so that the join there is drawn.
   void Stroke(const DevPath& p, const LogPen& pen, const cairo_matrix_t& mat, const LogBrush* brush = nullptr) {
+    if (p.bad || p.Empty() || !Live()) return;
+    if (p.ops.size() <= kStrokePiece) return StrokePiece(p, pen, mat, brush);
+    DevPath piece;
+    PointD figureStart{}, from{}, cur{};
+    const PathOp* lastSegment = nullptr;
+    bool cut = false;
+    auto flush = [&]() {
+      if (!piece.ops.empty()) StrokePiece(piece, pen, mat, brush);
+      piece.ops.clear();
+    };
+    for (const PathOp& op : p.ops) {
+      if (!Live()) return;
+      switch (op.kind) {
+        case PathOp::Move:
+          if (piece.ops.size() >= kStrokePiece) flush();
+          piece.ops.push_back(op);
+          figureStart = cur = op.p[0];
+          lastSegment = nullptr;
+          cut = false;
+          break;
+        case PathOp::Line:
+        case PathOp::Curve:
+          if (piece.ops.size() >= kStrokePiece) {
+            flush();
+            if (lastSegment) {
+              piece.ops.push_back({PathOp::Move, {from, {}, {}}});
+              piece.ops.push_back(*lastSegment);
+            } else {
+              piece.ops.push_back({PathOp::Move, {cur, {}, {}}});
+            }
+            cut = true;
+          }
+          piece.ops.push_back(op);
+          from = cur;
+          cur = op.kind == PathOp::Line ? op.p[0] : op.p[2];
+          lastSegment = &op;
+          break;
+        case PathOp::Close:
+          if (cut)
+            piece.ops.push_back({PathOp::Line, {figureStart, {}, {}}});
+          else
+            piece.ops.push_back(op);
+          cur = figureStart;
+          lastSegment = nullptr;
+          cut = false;
+          break;
+      }
+    }
+    flush();
+  }
+  void StrokePiece(const DevPath& p, const LogPen& pen, const cairo_matrix_t& mat, const LogBrush* brush) {
     if (p.bad || p.Empty() || !Live()) return;
     if ((pen.style & gdi::PS_STYLE_MASK) == gdi::PS_NULL) return;
     if (st.rop2 == R2_NOP) return;
@@ -1539,8 +1665,10 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
   }
   if (!Live()) return;
 
-  // The glyph outlines of what lies on the picture, as one path.
+  // The glyph outlines of what lies on the picture, as one path filled in pieces of whole glyphs: the edges of one fill
+  // are intersected with each other (letters drawn over each other would cost the square of their number).
   DevPath glyphs;
+  std::vector<size_t> cuts{0};
   if (face) {
     for (const Item& it : items) {
       if (!Tick(4)) return;
@@ -1573,6 +1701,7 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
           case PathOp::Close: glyphs.Close(); break;
         }
       }
+      if (glyphs.ops.size() - cuts.back() >= kGlyphPiece) cuts.push_back(glyphs.ops.size());
       if (glyphs.ops.size() > (size_t(1) << 19)) break;
     }
   }
@@ -1600,28 +1729,33 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
   if (!ScanWork(rows)) return;
   DevPath clipRect;
   if ((options & gdi::ETO_CLIPPED) && rect) RectPath(clipRect, *rect);
-  RectD inked = Bounds(glyphs);
-  inked = {inked.left - embolden, inked.top - embolden, inked.right + embolden, inked.bottom + embolden};
-  Paint(inked, glyphs.ops.size(), [&](cairo_t* c) {
-    cairo_save(c);
-    if (!clipRect.Empty() && !clipRect.bad) {
-      Emit(c, clipRect, 0);
-      cairo_clip(c);
-    }
-    SourceColor(c, st.textColor);
-    cairo_set_antialias(c, CAIRO_ANTIALIAS_GRAY);
-    cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
-    Emit(c, glyphs, 0);
-    if (embolden > 0) {
-      cairo_fill_preserve(c);
-      cairo_set_line_width(c, std::min(embolden, 2 * Diagonal()));
-      cairo_set_line_join(c, CAIRO_LINE_JOIN_ROUND);
-      cairo_stroke(c);
-    } else {
-      cairo_fill(c);
-    }
-    cairo_restore(c);
-  });
+  if (cuts.back() != glyphs.ops.size()) cuts.push_back(glyphs.ops.size());
+  for (size_t k = 0; k + 1 < cuts.size() && Live(); ++k) {
+    DevPath piece;
+    piece.ops.assign(glyphs.ops.begin() + ptrdiff_t(cuts[k]), glyphs.ops.begin() + ptrdiff_t(cuts[k + 1]));
+    RectD inked = Bounds(piece);
+    inked = {inked.left - embolden, inked.top - embolden, inked.right + embolden, inked.bottom + embolden};
+    Paint(inked, piece.ops.size(), [&](cairo_t* c) {
+      cairo_save(c);
+      if (!clipRect.Empty() && !clipRect.bad) {
+        Emit(c, clipRect, 0);
+        cairo_clip(c);
+      }
+      SourceColor(c, st.textColor);
+      cairo_set_antialias(c, CAIRO_ANTIALIAS_GRAY);
+      cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
+      Emit(c, piece, 0);
+      if (embolden > 0) {
+        cairo_fill_preserve(c);
+        cairo_set_line_width(c, std::min(embolden, 2 * Diagonal()));
+        cairo_set_line_join(c, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke(c);
+      } else {
+        cairo_fill(c);
+      }
+      cairo_restore(c);
+    });
+  }
 }
 
 // --- Bitmaps ---------------------------------------------------------------------------------------

@@ -336,6 +336,39 @@ TEST(MetafileCanvasShapes, DashedCosmeticLineHasGapsAndSolidLineNone) {
   }
 }
 
+TEST(MetafileCanvasShapes, LongLinesDrawnInPiecesKeepTheirJoins) {
+  // 255 short segments along a line, then a right angle: the line is stroked in pieces cut right at the corner, whose
+  // miter must still be there; and a long zigzag drawn whole matches the same drawn as overlapping pairs of segments.
+  std::vector<PointD> corner;
+  for (int i = 0; i <= 255; ++i) corner.push_back({10 + i * 90.0 / 255, 30});
+  corner.push_back({100, 5});
+  const auto px = Draw(120, 50, kWhite, [&](Canvas& c) {
+    c.SelectPen(Pen(kBlueRef, 10, gdi::PS_GEOMETRIC | gdi::PS_ENDCAP_FLAT | gdi::PS_JOIN_MITER));
+    c.Polyline(corner.data(), corner.size());
+  });
+  ExpectProbes(px, {{50, 30, kBlue}, {100, 20, kBlue}, {103, 33, kBlue}, {108, 38, kWhite}}, "corner");
+
+  std::vector<PointD> zigzag;
+  for (int i = 0; i <= 600; ++i) zigzag.push_back({5 + i * 0.3, i % 2 ? 10.0 : 50.0});
+  auto draw = [&](bool pairs) {
+    return Draw(200, 60, kWhite, [&](Canvas& c) {
+      c.SelectPen(Pen(kBlueRef, 3, gdi::PS_GEOMETRIC | gdi::PS_ENDCAP_FLAT | gdi::PS_JOIN_MITER));
+      c.SetMiterLimit(20);
+      if (!pairs) return c.Polyline(zigzag.data(), zigzag.size());
+      for (size_t i = 0; i + 2 < zigzag.size(); ++i) c.Polyline(zigzag.data() + i, 3);
+    });
+  };
+  const auto whole = draw(false), pairs = draw(true);
+  int differ = 0, blue = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 200; ++x) {
+      differ += At(whole, x, y) != At(pairs, x, y);
+      blue += At(whole, x, y) == kBlue;
+    }
+  EXPECT_GT(blue, 2000);
+  EXPECT_LT(differ, blue / 200);
+}
+
 // --- Transforms --------------------------------------------------------------------------------
 
 TEST(MetafileCanvasTransforms, AKnownRectangleLandsOnKnownPixels) {
@@ -910,6 +943,26 @@ TEST(MetafileCanvasText, BoldIsBolderEvenInAFaceWithoutABoldStyle) {
     EXPECT_GT(regular, 100);
     EXPECT_GT(ink(700), regular * 11 / 10) << (face[0] == u'A' ? "Arial" : "DejaVu Math");
   }
+}
+
+TEST(MetafileCanvasText, LettersDrawnOverEachOtherKeepTheirHoles) {
+  if (!HaveFonts()) GTEST_SKIP() << "no fonts installed";
+  // 3,000 letters O at one place (filled in pieces of whole letters): the middle of the O stays empty.
+  const std::u16string text(3000, u'O');
+  const std::vector<double> dx(text.size(), 0.0);
+  const auto px = Draw(60, 60, kWhite, [&](Canvas& c) {
+    LogFont font;
+    font.height = -50;
+    font.face = u"Arial";
+    c.SelectFont(font);
+    c.SetBkMode(gdi::TRANSPARENT);
+    c.SetTextAlign(gdi::TA_BASELINE);
+    c.TextOut({8, 52}, text.data(), text.size(), dx.data(), 0, nullptr);
+  });
+  const Ink k = InkOf(px, kWhite);
+  ASSERT_GT(k.count, 100);
+  EXPECT_EQ(At(px, (k.x0 + k.x1) / 2, (k.y0 + k.y1) / 2), kWhite);
+  EXPECT_NE(At(px, k.x0 + 1, (k.y0 + k.y1) / 2), kWhite);
 }
 
 TEST(MetafileCanvasText, CanvasesInParallelThreadsDrawTheSame) {

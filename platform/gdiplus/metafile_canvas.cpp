@@ -42,7 +42,12 @@ constexpr double kMaxDashes = 100000;     // dashes along one line before it is 
 constexpr size_t kMaxTextUnits = 100000;  // text units drawn by one call
 constexpr double kMaxScanWork = 6.0e8;    // edge-rows that drawing may cost in all
 constexpr double kNsPerScan = 10;         // about what cairo takes for one edge-row
-constexpr uint64_t kClockEvery = 256;     // records between looks at the clock
+constexpr uint64_t kClockEvery = 16;      // records between looks at the clock
+constexpr uint64_t kPaintsEvery = 16;     // drawings between looks at the clock
+constexpr size_t kMaxClipPathOps = 256;   // segments of a path that cairo clips to; longer ones become masks
+constexpr size_t kStrokePiece = 256;      // segments stroked by one cairo call
+constexpr size_t kGlyphPiece = 2048;      // glyph outline segments filled by one cairo call
+constexpr size_t kDirectSegments = 64;    // segments of a drawing cairo intersects with a complex clip itself
 constexpr uint64_t kWorkEvery = 4096;     // units of work between looks at the clock
 
 // ROP2 codes.
@@ -166,6 +171,76 @@ void Measure(const DevPath& path, double height, double* length, double* rows) {
   if (rows) *rows = scan;
 }
 
+// About how many times the path's edges cross within rows [0, height]: cairo's scan conversion pays for every
+// crossing. Counted for long paths only, from the order of the edges at 17 rows: the inversions between two rows are
+// the pairs of edges that cross between them.
+double Crossings(const DevPath& path, double height) {
+  struct Edge {
+    double x0, y0, x1, y1;
+    double At(double y) const { return y1 == y0 ? x0 : x0 + (x1 - x0) * (y - y0) / (y1 - y0); }
+  };
+  std::vector<Edge> edges;
+  PointD last{}, start{};
+  auto add = [&](PointD a, PointD b) {
+    if (a.y == b.y) return;
+    if (a.y > b.y) std::swap(a, b);
+    edges.push_back({a.x, a.y, b.x, b.y});
+  };
+  for (const PathOp& op : path.ops) {
+    switch (op.kind) {
+      case PathOp::Move: last = start = op.p[0]; break;
+      case PathOp::Line:
+        add(last, op.p[0]);
+        last = op.p[0];
+        break;
+      case PathOp::Curve:
+        add(last, op.p[0]);
+        add(op.p[0], op.p[1]);
+        add(op.p[1], op.p[2]);
+        last = op.p[2];
+        break;
+      case PathOp::Close:
+        add(last, start);
+        last = start;
+        break;
+    }
+  }
+  if (edges.size() < 4096) return 0;
+  constexpr int kSamples = 16;
+  double total = 0;
+  std::vector<std::pair<double, double>> active;  // x at the upper row, x at the lower row
+  std::vector<double> order, scratch;
+  for (int k = 0; k < kSamples; ++k) {
+    const double ya = height * k / kSamples, yb = height * (k + 1) / kSamples;
+    active.clear();
+    for (const Edge& e : edges)
+      if (e.y0 <= ya && e.y1 >= yb) active.push_back({e.At(ya), e.At(yb)});
+    std::sort(active.begin(), active.end());
+    order.resize(active.size());
+    for (size_t i = 0; i < active.size(); ++i) order[i] = active[i].second;
+    // Inversions by merge sort.
+    scratch.resize(order.size());
+    for (size_t width = 1; width < order.size(); width *= 2) {
+      for (size_t lo = 0; lo + width < order.size(); lo += 2 * width) {
+        const size_t mid = lo + width, hi = std::min(lo + 2 * width, order.size());
+        size_t i = lo, j = mid, o = lo;
+        while (i < mid && j < hi) {
+          if (order[j] < order[i]) {
+            total += double(mid - i);
+            scratch[o++] = order[j++];
+          } else {
+            scratch[o++] = order[i++];
+          }
+        }
+        while (i < mid) scratch[o++] = order[i++];
+        while (j < hi) scratch[o++] = order[j++];
+        std::copy(scratch.begin() + lo, scratch.begin() + hi, order.begin() + lo);
+      }
+    }
+  }
+  return total;
+}
+
 using RegionPtr = std::shared_ptr<cairo_region_t>;
 RegionPtr WrapRegion(cairo_region_t* r) { return RegionPtr(r, cairo_region_destroy); }
 RegionPtr CopyRegion(const cairo_region_t* r) { return WrapRegion(cairo_region_copy(r)); }
@@ -257,6 +332,9 @@ struct Canvas::Impl {
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
   bool clipDirty = true;
+  double clipComplexity = 0;
+  bool clipComplex = false;  // the clip in force has several rectangles or a path
+  uint64_t paints = 0;       // rectangles and path segments of the clip in force: each drawing pays for them
 
   double dpiX = 96, dpiY = 96;
   XForm device;
@@ -399,6 +477,8 @@ struct Canvas::Impl {
       cairo_new_path(cr);
       const int n = cairo_region_num_rectangles(c.region.get());
       if (!ScanWork(16.0 * n)) return;
+      clipComplexity += n;
+      if (n > 1) clipComplex = true;
       for (int i = 0; i < n; ++i) {
         cairo_rectangle_int_t r;
         cairo_region_get_rectangle(c.region.get(), i, &r);
@@ -408,6 +488,11 @@ struct Canvas::Impl {
       cairo_clip(cr);
     }
     for (const auto& p : c.paths) {
+      double rows = 0;
+      Measure(p->path, height, nullptr, &rows);
+      if (!ScanWork(rows)) return;
+      clipComplexity += double(p->path.ops.size());
+      clipComplex = true;
       Emit(cr, p->path, 0);
       cairo_set_fill_rule(cr, p->rule);
       cairo_clip(cr);
@@ -418,6 +503,8 @@ struct Canvas::Impl {
     cairo_restore(cr);
     cairo_save(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    clipComplexity = 0;
+    clipComplex = false;
     AddClip(st.meta);
     AddClip(st.clip);
     cairo_new_path(cr);
@@ -560,9 +647,18 @@ struct Canvas::Impl {
     c.mask = mask;
   }
   // A device-space fill as a clip shape.
+  // A path of more than a few segments is made a mask at once: cairo would intersect every drawing with it, at a cost
+  // that grows faster than the path.
   void CombinePath(Clip& c, int mode, const DevPath& p, cairo_fill_rule_t rule) {
-    std::shared_ptr<const ClipPath> shared = MakeClipPath(p, rule);
-    if (!shared) return;
+    std::shared_ptr<const ClipPath> shared;
+    if (p.ops.size() <= kMaxClipPathOps) {
+      shared = MakeClipPath(p, rule);
+      if (!shared) return;
+    } else {
+      double rows = 0;
+      Measure(p, height, nullptr, &rows);
+      if (!ScanWork(rows)) return;
+    }
     Combine(c, mode, nullptr, shared, [&](cairo_t* mc) {
       cairo_set_antialias(mc, CAIRO_ANTIALIAS_NONE);
       Emit(mc, p, 0);
@@ -618,42 +714,62 @@ struct Canvas::Impl {
 
   // --- Drawing with the clip ------------------------------------------------------------------
 
-  // Runs `draw` with the clip in force. `ext` bounds what it draws (device), so that a drawing through a mask works on
-  // that part of the picture only.
-  void Paint(RectD ext, const std::function<void(cairo_t*)>& draw) {
+  // Runs `draw` with the clip in force. `ext` bounds what it draws (device) and `segments` says how complex it is.
+  // Under a clip of several rectangles or of paths, a complex drawing is made apart (in a group of its own extent,
+  // without the clip) and then painted through the clip: cairo would otherwise intersect the drawing with the clip
+  // polygon by polygon, at a cost growing faster than both. Masks always work this way.
+  void Paint(RectD ext, size_t segments, const std::function<void(cairo_t*)>& draw) {
     if (!Live()) return;
     ApplyClip();
+    if (clipComplexity > 64 && !ScanWork(clipComplexity * 3)) return;
+    if (++paints % kPaintsEvery == 0 && !TimeOk()) return;
     std::vector<cairo_surface_t*> masks;
     if (st.meta.any && st.meta.mask) masks.push_back(st.meta.mask.get());
     if (st.clip.any && st.clip.mask) masks.push_back(st.clip.mask.get());
-    cairo_save(cr);
-    uint64_t temp = 0;
-    if (!masks.empty()) {
-      const double x0 = std::clamp(std::floor(ext.left) - 2, 0.0, double(width));
-      const double y0 = std::clamp(std::floor(ext.top) - 2, 0.0, double(height));
-      const double x1 = std::clamp(std::ceil(ext.right) + 2, 0.0, double(width));
-      const double y1 = std::clamp(std::ceil(ext.bottom) + 2, 0.0, double(height));
-      if (x1 <= x0 || y1 <= y0) {
-        cairo_restore(cr);
-        return;
-      }
-      temp = uint64_t((x1 - x0) * (y1 - y0)) * 4 * masks.size();
-      if (!ScanWork(double(temp) / 8) || !Reserve(temp)) {
-        cairo_restore(cr);
-        return;
-      }
-      cairo_new_path(cr);
-      cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
-      cairo_clip(cr);
-      for (size_t i = 0; i < masks.size(); ++i) cairo_push_group(cr);
+    const bool apart = !masks.empty() || (clipComplex && segments > kDirectSegments);
+    if (!apart) {
+      cairo_save(cr);
+      draw(cr);
+      cairo_restore(cr);
+      Recover();
+      return;
     }
+    double cx0, cy0, cx1, cy1;
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    const double x0 = std::clamp(std::max(std::floor(ext.left) - 2, std::floor(cx0)), 0.0, double(width));
+    const double y0 = std::clamp(std::max(std::floor(ext.top) - 2, std::floor(cy0)), 0.0, double(height));
+    const double x1 = std::clamp(std::min(std::ceil(ext.right) + 2, std::ceil(cx1)), 0.0, double(width));
+    const double y1 = std::clamp(std::min(std::ceil(ext.bottom) + 2, std::ceil(cy1)), 0.0, double(height));
+    if (!(x1 > x0 && y1 > y0)) return;
+    const double area = (x1 - x0) * (y1 - y0);
+    const uint64_t temp = uint64_t(area) * 4 * (1 + masks.size());
+    if (!ScanWork(area / 2 * double(1 + masks.size())) || !Reserve(temp)) return;
+    cairo_save(cr);
+    cairo_reset_clip(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_clip(cr);
+    cairo_push_group(cr);
     draw(cr);
-    for (size_t i = masks.size(); i-- > 0;) {
-      cairo_pop_group_to_source(cr);
-      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-      cairo_mask_surface(cr, masks[i], 0, 0);
+    cairo_pattern_t* drawn = cairo_pop_group(cr);
+    cairo_restore(cr);  // the clip again
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_clip(cr);
+    for (size_t i = 1; i < masks.size(); ++i) cairo_push_group(cr);
+    cairo_set_source(cr, drawn);
+    if (masks.empty()) {
+      cairo_paint(cr);
+    } else {
+      cairo_mask_surface(cr, masks[0], 0, 0);
+      for (size_t i = 1; i < masks.size(); ++i) {
+        cairo_pop_group_to_source(cr);
+        cairo_mask_surface(cr, masks[i], 0, 0);
+      }
     }
     cairo_restore(cr);
+    cairo_pattern_destroy(drawn);
     Release(temp);
     Recover();
   }
@@ -759,36 +875,22 @@ struct Canvas::Impl {
         if (rop && st.rop2 == R2_NOP) return false;
         cairo_surface_t* h = HatchSurface(b.hatch);
         if (!h) return false;
-        cairo_pattern_t* pat;
+        // One tile: the background in OPAQUE mode, then the lines in the brush colour.
+        cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+        cairo_t* tc = cairo_create(tile);
         if (st.bkMode == gdi::OPAQUE) {
-          // Background then lines, as one tile.
-          cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
-          cairo_t* tc = cairo_create(tile);
           SourceColor(tc, st.bkColor);
           cairo_paint(tc);
-          SourceColor(tc, b.color);
-          cairo_mask_surface(tc, h, 0, 0);
-          cairo_destroy(tc);
-          pat = cairo_pattern_create_for_surface(tile);
-          cairo_surface_destroy(tile);
-          cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
-          cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
-          cairo_set_source(c, pat);
-          cairo_pattern_destroy(pat);
-        } else {
-          // Lines only: a colour masked by the tile. Drawn as a pattern of the colour.
-          cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
-          cairo_t* tc = cairo_create(tile);
-          SourceColor(tc, b.color);
-          cairo_mask_surface(tc, h, 0, 0);
-          cairo_destroy(tc);
-          pat = cairo_pattern_create_for_surface(tile);
-          cairo_surface_destroy(tile);
-          cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
-          cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
-          cairo_set_source(c, pat);
-          cairo_pattern_destroy(pat);
         }
+        SourceColor(tc, b.color);
+        cairo_mask_surface(tc, h, 0, 0);
+        cairo_destroy(tc);
+        cairo_pattern_t* pat = cairo_pattern_create_for_surface(tile);
+        cairo_surface_destroy(tile);
+        cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
+        cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
+        cairo_set_source(c, pat);
+        cairo_pattern_destroy(pat);
         if (rop && (st.rop2 == R2_NOT || st.rop2 == R2_XORPEN)) cairo_set_operator(c, CAIRO_OPERATOR_DIFFERENCE);
         return true;
       }
@@ -820,8 +922,8 @@ struct Canvas::Impl {
     if (p.bad || p.Empty() || b.style == gdi::BS_NULL || !Live()) return;
     double rows = 0;
     Measure(p, height, nullptr, &rows);
-    if (!ScanWork(rows)) return;
-    Paint(Bounds(p), [&](cairo_t* c) {
+    if (!ScanWork(rows) || !ScanWork(Crossings(p, height))) return;
+    Paint(Bounds(p), p.ops.size(), [&](cairo_t* c) {
       cairo_save(c);
       if (BrushSource(c, b)) {
         cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE);
@@ -921,7 +1023,61 @@ struct Canvas::Impl {
     return true;
   }
 
+  // Strokes a path in pieces of at most kStrokePiece segments: the edges of one stroke are intersected with each
+  // other, at a cost growing with the square of their number, while pieces are drawn one over the other. A figure cut
+  // in two starts its second piece with the first piece's last segment, so that the join there is drawn.
   void Stroke(const DevPath& p, const LogPen& pen, const cairo_matrix_t& mat, const LogBrush* brush = nullptr) {
+    if (p.bad || p.Empty() || !Live()) return;
+    if (p.ops.size() <= kStrokePiece) return StrokePiece(p, pen, mat, brush);
+    DevPath piece;
+    PointD figureStart{}, from{}, cur{};
+    const PathOp* lastSegment = nullptr;
+    bool cut = false;
+    auto flush = [&]() {
+      if (!piece.ops.empty()) StrokePiece(piece, pen, mat, brush);
+      piece.ops.clear();
+    };
+    for (const PathOp& op : p.ops) {
+      if (!Live()) return;
+      switch (op.kind) {
+        case PathOp::Move:
+          if (piece.ops.size() >= kStrokePiece) flush();
+          piece.ops.push_back(op);
+          figureStart = cur = op.p[0];
+          lastSegment = nullptr;
+          cut = false;
+          break;
+        case PathOp::Line:
+        case PathOp::Curve:
+          if (piece.ops.size() >= kStrokePiece) {
+            flush();
+            if (lastSegment) {
+              piece.ops.push_back({PathOp::Move, {from, {}, {}}});
+              piece.ops.push_back(*lastSegment);
+            } else {
+              piece.ops.push_back({PathOp::Move, {cur, {}, {}}});
+            }
+            cut = true;
+          }
+          piece.ops.push_back(op);
+          from = cur;
+          cur = op.kind == PathOp::Line ? op.p[0] : op.p[2];
+          lastSegment = &op;
+          break;
+        case PathOp::Close:
+          if (cut)
+            piece.ops.push_back({PathOp::Line, {figureStart, {}, {}}});
+          else
+            piece.ops.push_back(op);
+          cur = figureStart;
+          lastSegment = nullptr;
+          cut = false;
+          break;
+      }
+    }
+    flush();
+  }
+  void StrokePiece(const DevPath& p, const LogPen& pen, const cairo_matrix_t& mat, const LogBrush* brush) {
     if (p.bad || p.Empty() || !Live()) return;
     if ((pen.style & gdi::PS_STYLE_MASK) == gdi::PS_NULL) return;
     if (st.rop2 == R2_NOP) return;
@@ -935,7 +1091,7 @@ struct Canvas::Impl {
     const double grow = devWidth * std::max(1.0, std::clamp(st.miterLimit, 1.0, 100.0)) + 2;
     if (!ScanWork(rows + grow * (p.ops.size() + 1) / 4)) return;
     ext = {ext.left - grow, ext.top - grow, ext.right + grow, ext.bottom + grow};
-    Paint(ext, [&](cairo_t* c) {
+    Paint(ext, p.ops.size(), [&](cairo_t* c) {
       cairo_save(c);
       bool ok;
       if (brush)
@@ -1509,8 +1665,10 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
   }
   if (!Live()) return;
 
-  // The glyph outlines of what lies on the picture, as one path.
+  // The glyph outlines of what lies on the picture, as one path filled in pieces of whole glyphs: the edges of one fill
+  // are intersected with each other (letters drawn over each other would cost the square of their number).
   DevPath glyphs;
+  std::vector<size_t> cuts{0};
   if (face) {
     for (const Item& it : items) {
       if (!Tick(4)) return;
@@ -1543,6 +1701,7 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
           case PathOp::Close: glyphs.Close(); break;
         }
       }
+      if (glyphs.ops.size() - cuts.back() >= kGlyphPiece) cuts.push_back(glyphs.ops.size());
       if (glyphs.ops.size() > (size_t(1) << 19)) break;
     }
   }
@@ -1570,28 +1729,33 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
   if (!ScanWork(rows)) return;
   DevPath clipRect;
   if ((options & gdi::ETO_CLIPPED) && rect) RectPath(clipRect, *rect);
-  RectD inked = Bounds(glyphs);
-  inked = {inked.left - embolden, inked.top - embolden, inked.right + embolden, inked.bottom + embolden};
-  Paint(inked, [&](cairo_t* c) {
-    cairo_save(c);
-    if (!clipRect.Empty() && !clipRect.bad) {
-      Emit(c, clipRect, 0);
-      cairo_clip(c);
-    }
-    SourceColor(c, st.textColor);
-    cairo_set_antialias(c, CAIRO_ANTIALIAS_GRAY);
-    cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
-    Emit(c, glyphs, 0);
-    if (embolden > 0) {
-      cairo_fill_preserve(c);
-      cairo_set_line_width(c, std::min(embolden, 2 * Diagonal()));
-      cairo_set_line_join(c, CAIRO_LINE_JOIN_ROUND);
-      cairo_stroke(c);
-    } else {
-      cairo_fill(c);
-    }
-    cairo_restore(c);
-  });
+  if (cuts.back() != glyphs.ops.size()) cuts.push_back(glyphs.ops.size());
+  for (size_t k = 0; k + 1 < cuts.size() && Live(); ++k) {
+    DevPath piece;
+    piece.ops.assign(glyphs.ops.begin() + ptrdiff_t(cuts[k]), glyphs.ops.begin() + ptrdiff_t(cuts[k + 1]));
+    RectD inked = Bounds(piece);
+    inked = {inked.left - embolden, inked.top - embolden, inked.right + embolden, inked.bottom + embolden};
+    Paint(inked, piece.ops.size(), [&](cairo_t* c) {
+      cairo_save(c);
+      if (!clipRect.Empty() && !clipRect.bad) {
+        Emit(c, clipRect, 0);
+        cairo_clip(c);
+      }
+      SourceColor(c, st.textColor);
+      cairo_set_antialias(c, CAIRO_ANTIALIAS_GRAY);
+      cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
+      Emit(c, piece, 0);
+      if (embolden > 0) {
+        cairo_fill_preserve(c);
+        cairo_set_line_width(c, std::min(embolden, 2 * Diagonal()));
+        cairo_set_line_join(c, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke(c);
+      } else {
+        cairo_fill(c);
+      }
+      cairo_restore(c);
+    });
+  }
 }
 
 // --- Bitmaps ---------------------------------------------------------------------------------------
@@ -1711,7 +1875,7 @@ void Canvas::Impl::StretchDib(const RectD& dest, const RectD& src, const DibRef*
     if (!ScanWork(16 + w * h / 4)) return;
   }
   auto fillArea = [&](const std::function<bool(cairo_t*)>& source) {
-    Paint(ext, [&](cairo_t* c) {
+    Paint(ext, 4, [&](cairo_t* c) {
       cairo_save(c);
       if (source(c)) {
         cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE);
@@ -1798,7 +1962,7 @@ void Canvas::Impl::StretchDib(const RectD& dest, const RectD& src, const DibRef*
     covered.LineTo(at(cw, ch));
     covered.LineTo(at(0, ch));
     covered.Close();
-    Paint(ext, [&](cairo_t* c) {
+    Paint(ext, 4, [&](cairo_t* c) {
       cairo_save(c);
       cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE);
       if (!covered.bad) {
@@ -2053,10 +2217,16 @@ void Canvas::RestoreDC(int n) {
     --cur;
   }
   if (cur == target) return;
-  // Back to the state saved at level `target`.
+  // Back to the state saved at level `target`; the clip is set again only when it differs (a saved state shares the
+  // rectangles, paths and masks of the clip it saved).
+  auto same = [](const Clip& a, const Clip& b) {
+    return a.any == b.any && a.region == b.region && a.paths == b.paths && a.mask == b.mask;
+  };
+  const State& back = d.saved[size_t(target)];
+  const bool clipChanged = !same(d.st.clip, back.clip) || !same(d.st.meta, back.meta);
   d.st = std::move(d.saved[size_t(target)]);
   d.saved.resize(size_t(target));
-  d.clipDirty = true;
+  if (clipChanged) d.clipDirty = true;
   d.UpdateMatrix();
 }
 
@@ -2404,7 +2574,7 @@ void Canvas::SetPixel(PointD p, uint32_t colorref) {
   if (!Finite(q)) return;
   const double x = std::floor(q.x + 0.5), y = std::floor(q.y + 0.5);
   if (x < 0 || y < 0 || x >= d.width || y >= d.height) return;
-  d.Paint({x, y, x + 1, y + 1}, [&](cairo_t* c) {
+  d.Paint({x, y, x + 1, y + 1}, 1, [&](cairo_t* c) {
     cairo_save(c);
     SourceColor(c, colorref);
     cairo_rectangle(c, x, y, 1, 1);
@@ -2592,7 +2762,7 @@ void Canvas::InvertRegion(const std::vector<RectD>& rects) {
   const auto dev = d.DeviceRects(rects, true);
   if (dev.empty() || !d.Live()) return;
   const DevPath p = d.RectsPath(dev);
-  d.Paint(Bounds(p), [&](cairo_t* c) {
+  d.Paint(Bounds(p), p.ops.size(), [&](cairo_t* c) {
     cairo_save(c);
     SourceColor(c, 0xFFFFFF);
     cairo_set_operator(c, CAIRO_OPERATOR_DIFFERENCE);

@@ -147,6 +147,22 @@ TEST(WmfPlayer, TextIsReadInItsFontsCharacterSet) {
   EXPECT_GT(differ, 40);
 }
 
+// Regions: filled where their scans say, and as the clip, only their rectangles are drawn on.
+TEST(WmfPlayer, RegionsFillAndClipWhereTheirScansSay) {
+  WmfWriter w;
+  w.WindowExt(40, 20);
+  w.Region({{0, 0, 20, 10}}).Region({{20, 10, 40, 20}});                        // 0 top left, 1 bottom right
+  w.Brush(BS_SOLID, kGreen).Brush(BS_SOLID, kRed).Pen(PS_NULL, 0, 0);          // 2, 3, 4
+  w.Words(0x0228, {0, 2});                                                     // FILLREGION top left, green
+  w.Words(0x012C, {1}).Select(3).Select(4).Rectangle(0, 0, 40, 20);            // clipped to the bottom right
+  auto bmp = Decode(w.Finish(96, 0, 0, 40, 20));
+  ASSERT_EQ(bmp->GetLastStatus(), Ok);
+  EXPECT_EQ(PixelOf(*bmp, 10, 5), Argb(kGreen));
+  EXPECT_EQ(PixelOf(*bmp, 30, 15), Argb(kRed));
+  EXPECT_EQ(PixelOf(*bmp, 30, 5), 0xFFFFFFFFu);
+  EXPECT_EQ(PixelOf(*bmp, 10, 15), 0xFFFFFFFFu);
+}
+
 // Objects take the lowest free slot; selecting an empty or unknown slot changes nothing.
 TEST(WmfPlayer, ObjectsTakeTheLowestFreeSlot) {
   WmfWriter w;

@@ -20,7 +20,7 @@ namespace {
 #define LW_TABS5 L"\t\t\t\t\t"
 
 // The pictures the image layer reads (PNG, JPEG, BMP, GIF and PSD itself, TIFF through libtiff,
-// metafiles through libwmf and libemf2svg, the others through the toolkit's image handlers). Each
+// WMF and EMF through its own record players, the others through the toolkit's image handlers). Each
 // tab run belongs to its entry, as the old dialog laid them out.
 const wchar_t kImageFilter[] =
     L"All Supported Format|*.gif;*.bmp;*.dib;*.jpg;*.jpeg;*.pcx;*.png;*.tga;*.tiff;*.tif;*.psd;*.ico;*.cur;*.ani;*.emf;"

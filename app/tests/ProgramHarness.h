@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -317,6 +318,47 @@ class Process {
  private:
   pid_t pid_ = -1;
   int status_ = 0;
+};
+
+// A window manager (openbox) on the display, as every desktop has: started when `start` is true,
+// waited for until it manages the display's windows (it has claimed the root window), stopped
+// when it goes out of scope. Programs under one get their windows placed, decorated and focused
+// by it, and their first sizes from it.
+class WindowManager {
+ public:
+  explicit WindowManager(bool start) {
+    if (!start) return;
+    const std::string log = (fs::temp_directory_path() / ("lw-openbox-" + std::to_string(getpid()) + ".log")).string();
+    process_ = std::make_unique<Process>(std::vector<std::string>{"/usr/bin/openbox"}, log);
+    managing_ = PollFor(
+        [&] {
+          if (!process_->Running()) return true;
+          std::string out;
+          if (FILE* p = popen("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null", "r")) {
+            char line[256];
+            while (fgets(line, sizeof line, p)) out += line;
+            pclose(p);
+          }
+          return out.find("window id") != std::string::npos;
+        },
+        std::chrono::seconds(30)) &&
+                process_->Running();
+    if (!managing_) std::fprintf(stderr, "openbox did not start (is it installed?); see %s\n", log.c_str());
+    if (managing_) log_ = log;
+  }
+  ~WindowManager() {
+    process_.reset();
+    std::error_code ec;
+    if (!log_.empty()) fs::remove(log_, ec);
+  }
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+  bool Managing() const { return managing_; }
+
+ private:
+  std::unique_ptr<Process> process_;
+  bool managing_ = false;
+  std::string log_;
 };
 
 }  // namespace programharness

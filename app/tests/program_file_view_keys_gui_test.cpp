@@ -1,6 +1,7 @@
 // The keyboard after the File view, through the program's real entry under Xvfb, driven by real
-// keys and clicks (events through the window system): the page view has the keyboard (a click
-// into it), the File button opens the File view, which is left with Esc or with its back arrow;
+// keys and clicks (events through the window system): the page view has the keyboard from the
+// start (Page Down works before any click) and after a click into it; the File button opens the
+// File view, which is left with Esc or with its back arrow;
 // then a key of the page view (Page Down turns to the next page of a four-page document) and the
 // frame's keys (Ctrl+O asks for a file, F1 opens the help) work at once, without a click into the
 // page first. With --window-manager the display gets a window manager first (as on a desktop).
@@ -40,8 +41,9 @@ BOOL CancelFileDialog(lwmfc::FileDialogRequest&) {
   return FALSE;
 }
 
-// How the File view is left, and which key is tried after it.
-enum class Leave { Escape, BackArrow };
+// How the File view is left (None: not opened, the program just started), and which key is
+// tried after it.
+enum class Leave { None, Escape, BackArrow };
 enum class Probe { PageDown, CtrlO, F1 };
 struct Round {
   Leave leave;
@@ -49,6 +51,7 @@ struct Round {
   const char* name;
 };
 const Round kRounds[] = {
+    {Leave::None, Probe::PageDown, "at the start, Page Down"},
     {Leave::Escape, Probe::PageDown, "Esc, then Page Down"},   {Leave::Escape, Probe::CtrlO, "Esc, then Ctrl+O"},
     {Leave::Escape, Probe::F1, "Esc, then F1"},                {Leave::BackArrow, Probe::PageDown, "back arrow, then Page Down"},
     {Leave::BackArrow, Probe::CtrlO, "back arrow, then Ctrl+O"}, {Leave::BackArrow, Probe::F1, "back arrow, then F1"},
@@ -124,8 +127,12 @@ class CScriptedApp : public CLeafwrightApp {
         }
         if (r.probe == Probe::PageDown && View()->GetPageIndex() == Doc()->GetPagesCount() - 1)
           View()->GoToPage(0);
-        ClickIntoView();
         wait.Begin();
+        if (r.leave == Leave::None) {
+          phase = 3;  // no click: the view has the keyboard from the start
+          break;
+        }
+        ClickIntoView();
         ++phase;
         break;
       case 1:
@@ -167,7 +174,7 @@ class CScriptedApp : public CLeafwrightApp {
           done = g_fileDialogs == dialogsBefore + 1;
         else
           done = HelpShown();
-        if (!wait.For(done, (what + ": the key works after the File view").c_str())) return;
+        if (!wait.For(done, (what + ": the key is carried out").c_str())) return;
         if (HelpShown()) WinHelp(0, HELP_QUIT);
         Check(!Backstage().IsBackstageVisible(), what + ": the File view stays closed");
         ++round;

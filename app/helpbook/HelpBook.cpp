@@ -360,7 +360,8 @@ class BookWriter {
     if (places != m_places.end()) {
       // The places as one phrase: "A and B", "A, B and C" ("A; B and C" when a place has a comma).
       const std::vector<Place>& at = places->second;
-      const bool commas = std::any_of(at.begin(), at.end(), [](const Place& p) { return p.where.find(L',') != std::wstring::npos; });
+      const bool commas =
+          std::any_of(at.begin(), at.end(), [](const Place& p) { return p.where.find(L',') != std::wstring::npos; });
       body += "<tr><td valign=\"top\"><b>Where</b></td><td>";
       for (size_t i = 0; i < at.size(); ++i) {
         if (i > 0) body += i + 1 == at.size() ? " and " : commas ? "; " : ", ";

@@ -52,9 +52,12 @@ struct Round {
 };
 const Round kRounds[] = {
     {Leave::None, Probe::PageDown, "at the start, Page Down"},
-    {Leave::Escape, Probe::PageDown, "Esc, then Page Down"},   {Leave::Escape, Probe::CtrlO, "Esc, then Ctrl+O"},
-    {Leave::Escape, Probe::F1, "Esc, then F1"},                {Leave::BackArrow, Probe::PageDown, "back arrow, then Page Down"},
-    {Leave::BackArrow, Probe::CtrlO, "back arrow, then Ctrl+O"}, {Leave::BackArrow, Probe::F1, "back arrow, then F1"},
+    {Leave::Escape, Probe::PageDown, "Esc, then Page Down"},
+    {Leave::Escape, Probe::CtrlO, "Esc, then Ctrl+O"},
+    {Leave::Escape, Probe::F1, "Esc, then F1"},
+    {Leave::BackArrow, Probe::PageDown, "back arrow, then Page Down"},
+    {Leave::BackArrow, Probe::CtrlO, "back arrow, then Ctrl+O"},
+    {Leave::BackArrow, Probe::F1, "back arrow, then F1"},
 };
 
 class CScriptedApp : public CLeafwrightApp {

@@ -65,7 +65,8 @@ std::vector<std::vector<std::string>> SiteMapLists(const std::string& file) {
       i += 5;
     } else if (file.compare(i, name.size(), name) == 0) {
       const size_t end = file.find('"', i + name.size());
-      if (!open.empty() && end != std::string::npos) open.back().push_back(file.substr(i + name.size(), end - i - name.size()));
+      if (!open.empty() && end != std::string::npos)
+        open.back().push_back(file.substr(i + name.size(), end - i - name.size()));
       i = end == std::string::npos ? file.size() : end;
     } else {
       ++i;
@@ -177,9 +178,11 @@ TEST(HelpBook, ContentsAndIndexNameEachEntryOnceInWordsAndNumbersInOrder) {
         shown.push_back(n);
       }
   ASSERT_GE(percents.size(), 17u);
-  for (size_t i = 1; i < percents.size(); ++i) EXPECT_LT(percents[i - 1], percents[i]) << shown[i - 1] << " before " << shown[i];
+  for (size_t i = 1; i < percents.size(); ++i)
+    EXPECT_LT(percents[i - 1], percents[i]) << shown[i - 1] << " before " << shown[i];
   // New: on the Quick Access Toolbar and behind the File button.
-  EXPECT_NE(Read(kBook / HelpCommandPage(57600)).find("Quick Access Toolbar</a> and <a href=\"file.html\">the File button</a>"),
+  EXPECT_NE(Read(kBook / HelpCommandPage(57600))
+                .find("Quick Access Toolbar</a> and <a href=\"file.html\">the File button</a>"),
             std::string::npos);
 }
 

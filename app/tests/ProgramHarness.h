@@ -1,6 +1,7 @@
 // The harness of the program's window tests: the program started through its real entry under
 // Xvfb (or as a process of its own), a tally of checks, the message boxes it showed, waits for a
-// state with a time limit, and photographs taken once the screen has stopped changing.
+// state with a time limit, photographs taken once the screen has stopped changing, and a window
+// manager (openbox) on the display for tests that run the program as on a desktop.
 //
 // A test program includes it from its one source file (it defines LeakSanitizer's suppressions
 // of the toolkit's lifetime caches), derives its scripted app from CLeafwrightApp, drives it from

@@ -330,20 +330,16 @@ class WindowManager {
   explicit WindowManager(bool start) {
     if (!start) return;
     const std::string log = (fs::temp_directory_path() / ("lw-openbox-" + std::to_string(getpid()) + ".log")).string();
-    process_ = std::make_unique<Process>(std::vector<std::string>{"/usr/bin/openbox"}, log);
-    managing_ = PollFor(
-        [&] {
-          if (!process_->Running()) return true;
-          std::string out;
-          if (FILE* p = popen("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null", "r")) {
-            char line[256];
-            while (fgets(line, sizeof line, p)) out += line;
-            pclose(p);
-          }
-          return out.find("window id") != std::string::npos;
-        },
-        std::chrono::seconds(30)) &&
-                process_->Running();
+    // On a loaded machine openbox now and then fails to open the display it was just given and
+    // ends at once: it is started again (at most five times within the 30 s).
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    for (int attempt = 0; attempt < 5 && !managing_ && Clock::now() < end; ++attempt) {
+      process_ = std::make_unique<Process>(std::vector<std::string>{"/usr/bin/openbox"}, log);
+      PollFor([&] { return !process_->Running() || RootHasWindowManager(); },
+              std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()));
+      managing_ = process_->Running() && RootHasWindowManager();
+      if (!managing_) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
     if (!managing_) std::fprintf(stderr, "openbox did not start (is it installed?); see %s\n", log.c_str());
     if (managing_) log_ = log;
   }
@@ -357,6 +353,17 @@ class WindowManager {
   bool Managing() const { return managing_; }
 
  private:
+  // Whether a window manager has claimed the display's root window.
+  static bool RootHasWindowManager() {
+    std::string out;
+    if (FILE* p = popen("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null", "r")) {
+      char line[256];
+      while (fgets(line, sizeof line, p)) out += line;
+      pclose(p);
+    }
+    return out.find("window id") != std::string::npos;
+  }
+
   std::unique_ptr<Process> process_;
   bool managing_ = false;
   std::string log_;

@@ -36,6 +36,8 @@ PACKAGES=(
   qpdf poppler-utils ffmpeg xvfb xauth imagemagick
   # what the window tests ask the window system (Xlib, xprop, xwininfo)
   libx11-dev x11-utils
+  # a window manager for the window tests that run the program as on a desktop
+  openbox
   # the PDF import benchmark times mutool beside our import
   mupdf-tools
   chromium

@@ -18,11 +18,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Text for a page: ASCII as it is, markup characters and everything else as character references
-// (so the pages read the same whatever encoding the help window assumes).
+// Text as words: runs of spaces as one space, none at the ends (a string-table caption such as
+// "Increase  the font size" keeps its double space on the ribbon, not in the book).
+std::wstring Words(std::wstring_view text) {
+  std::wstring out;
+  for (wchar_t c : text) {
+    if (c == L' ' && (out.empty() || out.back() == L' ')) continue;
+    out += c;
+  }
+  if (!out.empty() && out.back() == L' ') out.pop_back();
+  return out;
+}
+
+// Text for a page, as words: ASCII as it is, markup characters and everything else as character
+// references (so the pages read the same whatever encoding the help window assumes).
 std::string Html(std::wstring_view text) {
   std::string out;
-  for (wchar_t c : text) {
+  for (wchar_t c : Words(text)) {
     switch (c) {
       case L'&': out += "&amp;"; break;
       case L'<': out += "&lt;"; break;
@@ -54,6 +66,37 @@ std::wstring StripMnemonic(const std::wstring& s) {
   }
   return out;
 }
+
+// The order of the index: as text, except that numbers compare by their value, so that 12.5 %
+// comes before 16.7 % and 125 % after 75 %.
+bool IndexOrder(const std::wstring& a, const std::wstring& b) {
+  auto isDigit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
+  // The number at `i` (digits, a point and more digits); `i` moves past it.
+  auto number = [&](const std::wstring& s, size_t& i) {
+    double v = 0;
+    for (; i < s.size() && isDigit(s[i]); ++i) v = v * 10 + (s[i] - L'0');
+    if (i + 1 < s.size() && s[i] == L'.' && isDigit(s[i + 1])) {
+      double scale = 0.1;
+      for (++i; i < s.size() && isDigit(s[i]); ++i, scale /= 10) v += (s[i] - L'0') * scale;
+    }
+    return v;
+  };
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (isDigit(a[i]) && isDigit(b[j])) {
+      const double x = number(a, i), y = number(b, j);
+      if (x != y) return x < y;
+      continue;
+    }
+    if (a[i] != b[j]) return a[i] < b[j];
+    ++i, ++j;
+  }
+  if ((i < a.size()) != (j < b.size())) return j < b.size();
+  return a < b;  // the same words and values: as text, so that the order is total
+}
+struct ByIndexOrder {
+  bool operator()(const std::wstring& a, const std::wstring& b) const { return IndexOrder(a, b); }
+};
 
 std::string PageOf(const char* kind, UINT nId) { return std::string(kind) + "_" + std::to_string(nId) + ".html"; }
 std::string TabPage(UINT nId) { return PageOf("tab", nId); }
@@ -178,10 +221,15 @@ class BookWriter {
       const std::wstring tabName = HelpStringsOf(tab.id).caption + L" tab";
       for (const RibbonGroupSpec& group : tab.groups) {
         const std::wstring where = tabName + L", " + HelpStringsOf(group.id).caption + L" group";
-        if (group.optionId) AddPlace(group.optionId, where + L" (its corner button)", GroupPage(group.id));
+        if (group.optionId) {
+          AddPlace(group.optionId, where + L" (its corner button)", GroupPage(group.id));
+          m_roles[group.optionId] = {L"the group's corner button", Words(HelpStringsOf(group.id).caption)};
+        }
         std::function<void(const RibbonItem&, const std::wstring&)> walk = [&](const RibbonItem& item,
                                                                                const std::wstring& at) {
           if (item.id != 0) AddPlace(item.id, at, GroupPage(group.id));
+          if (item.id != 0 && !m_roles.count(item.id))
+            m_roles[item.id] = {RoleOf(item.kind, at != where), Words(HelpStringsOf(group.id).caption)};
           for (const RibbonItem& sub : item.list)
             if (sub.id != item.id)
               walk(sub, at + L", the list of " + HelpStringsOf(item.id).caption);
@@ -199,6 +247,43 @@ class BookWriter {
     for (UINT id : BackstageCommandsAfterTabs()) AddPlace(id, L"the File button", kFilePage);
     for (const ACCEL& a : MainFrameAccelerators())
       if (KeyOnlyCommands().count(a.cmd)) AddPlace(a.cmd, L"the keyboard", kKeysPage);
+    // How many commands go by each caption (the Font box and the Font group's corner button).
+    const std::vector<UINT> ribbon = RibbonCommandIds();
+    std::set<UINT> ids(ribbon.begin(), ribbon.end());
+    for (const auto& [id, strings] : KeyOnlyCommands()) ids.insert(id);
+    for (UINT id : ids) m_captionUses[Words(Strings(id).caption)].push_back(id);
+  }
+
+  // What a control of the ribbon is, to tell apart commands of the same caption.
+  static std::wstring RoleOf(RibbonKind kind, bool inList) {
+    switch (kind) {
+      case RibbonKind::ComboGallery:
+      case RibbonKind::SpinEdit: return L"box";
+      case RibbonKind::Gallery: return L"list";
+      case RibbonKind::CheckBox: return L"check box";
+      case RibbonKind::ScrollBar: return L"scroll bar";
+      default: return inList ? L"menu item" : L"button";
+    }
+  }
+
+  // A command's name in the contents and the index: its caption, and where other commands have
+  // the same caption, what it is ("Font (box)", "Font (the group's corner button)") or, where
+  // that is the same too, its group ("Transparency (Fill Style)"), or both.
+  std::wstring EntryName(UINT id) const {
+    const std::wstring caption = Words(Strings(id).caption);
+    const auto uses = m_captionUses.find(caption);
+    const auto role = m_roles.find(id);
+    if (uses == m_captionUses.end() || uses->second.size() < 2 || role == m_roles.end()) return caption;
+    bool roleShared = false, groupShared = false;
+    for (UINT other : uses->second) {
+      const auto r = m_roles.find(other);
+      if (other == id || r == m_roles.end()) continue;
+      roleShared = roleShared || r->second.role == role->second.role;
+      groupShared = groupShared || r->second.group == role->second.group;
+    }
+    if (!roleShared) return caption + L" (" + role->second.role + L")";
+    if (!groupShared) return caption + L" (" + role->second.group + L")";
+    return caption + L" (" + role->second.role + L", " + role->second.group + L")";
   }
 
   void WriteContentsPage() {
@@ -273,10 +358,15 @@ class BookWriter {
     if (!s.label.empty()) body += "<tr><td valign=\"top\"><b>Label</b></td><td>" + Html(s.label) + "</td></tr>\n";
     const auto places = m_places.find(id);
     if (places != m_places.end()) {
+      // The places as one phrase: "A and B", "A, B and C" ("A; B and C" when a place has a comma).
+      const std::vector<Place>& at = places->second;
+      const bool commas =
+          std::any_of(at.begin(), at.end(), [](const Place& p) { return p.where.find(L',') != std::wstring::npos; });
       body += "<tr><td valign=\"top\"><b>Where</b></td><td>";
-      for (size_t i = 0; i < places->second.size(); ++i)
-        body += (i ? "<br>" : "") + std::string("<a href=\"") + places->second[i].page + "\">" +
-                Html(places->second[i].where) + "</a>";
+      for (size_t i = 0; i < at.size(); ++i) {
+        if (i > 0) body += i + 1 == at.size() ? " and " : commas ? "; " : ", ";
+        body += "<a href=\"" + at[i].page + "\">" + Html(at[i].where) + "</a>";
+      }
       body += "</td></tr>\n";
     }
     const auto list = m_lists.find(id);
@@ -314,7 +404,7 @@ class BookWriter {
 
   std::string CommandEntries(const std::vector<UINT>& ids) const {
     std::string out = "<ul>\n";
-    for (UINT id : ids) out += Entry(Strings(id).caption, HelpCommandPage(id), Context(id));
+    for (UINT id : ids) out += Entry(EntryName(id), HelpCommandPage(id), Context(id));
     return out + "</ul>\n";
   }
 
@@ -343,7 +433,7 @@ class BookWriter {
     std::vector<UINT> style;
     for (const RibbonMenuEntry& e : StyleMenu()) style.push_back(e.id);
     c += Entry(L"Style", kStylePage) + CommandEntries(style);
-    c += Entry(Strings(ID_APP_ABOUT).caption, HelpCommandPage(ID_APP_ABOUT), Context(ID_APP_ABOUT));
+    c += Entry(EntryName(ID_APP_ABOUT), HelpCommandPage(ID_APP_ABOUT), Context(ID_APP_ABOUT));
     std::vector<UINT> keys;
     for (const auto& [id, strings] : KeyOnlyCommands()) keys.push_back(id);
     c += Entry(L"Keyboard shortcuts", kKeysPage) + CommandEntries(keys);
@@ -352,13 +442,13 @@ class BookWriter {
   }
 
   void WriteIndexFile() {
-    std::multimap<std::wstring, std::string> entries;
-    for (UINT id : RibbonCommandIds()) entries.emplace(Strings(id).caption, HelpCommandPage(id));
-    for (const auto& [id, strings] : KeyOnlyCommands()) entries.emplace(strings.caption, HelpCommandPage(id));
+    std::multimap<std::wstring, std::string, ByIndexOrder> entries;
+    for (UINT id : RibbonCommandIds()) entries.emplace(EntryName(id), HelpCommandPage(id));
+    for (const auto& [id, strings] : KeyOnlyCommands()) entries.emplace(EntryName(id), HelpCommandPage(id));
     for (const RibbonTabSpec& tab : RibbonTabs()) {
-      entries.emplace(HelpStringsOf(tab.id).caption + L" tab", TabPage(tab.id));
+      entries.emplace(Words(HelpStringsOf(tab.id).caption) + L" tab", TabPage(tab.id));
       for (const RibbonGroupSpec& group : tab.groups)
-        entries.emplace(HelpStringsOf(group.id).caption + L" group", GroupPage(group.id));
+        entries.emplace(Words(HelpStringsOf(group.id).caption) + L" group", GroupPage(group.id));
     }
     entries.emplace(L"File button", kFilePage);
     entries.emplace(L"Quick Access Toolbar", kQuickAccessPage);
@@ -388,6 +478,12 @@ class BookWriter {
   std::set<std::string> m_written;
   std::map<UINT, std::vector<Place>> m_places;
   std::map<UINT, std::vector<UINT>> m_lists;
+  struct Role {
+    std::wstring role;   // "box", "list", "button", ...
+    std::wstring group;  // the caption of its group
+  };
+  std::map<UINT, Role> m_roles;                           // what and where each ribbon control is
+  std::map<std::wstring, std::vector<UINT>> m_captionUses;  // commands by caption
 };
 
 }  // namespace

@@ -204,6 +204,10 @@ BOOL CLeafwrightApp::InitInstance() {
   if (cx > 0 && cy > 0) m_pMainWnd->MoveWindow(0, 0, cx, cy);
   m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
   m_pMainWnd->UpdateWindow();
+  // The page view has the keyboard from the start (else no key of the view works before a click
+  // into it, where a window manager gives the window the focus).
+  if (auto* pFrame = dynamic_cast<CMainFrame*>(m_pMainWnd))
+    if (CLeafwrightView* pView = pFrame->GetLeafwrightView()) pView->SetFocus();
   m_pMainWnd->DragAcceptFiles(TRUE);
   m_bStartupNewDocument = FALSE;
   return TRUE;

@@ -1,6 +1,7 @@
 // The harness of the program's window tests: the program started through its real entry under
 // Xvfb (or as a process of its own), a tally of checks, the message boxes it showed, waits for a
-// state with a time limit, and photographs taken once the screen has stopped changing.
+// state with a time limit, photographs taken once the screen has stopped changing, and a window
+// manager (openbox) on the display for tests that run the program as on a desktop.
 //
 // A test program includes it from its one source file (it defines LeakSanitizer's suppressions
 // of the toolkit's lifetime caches), derives its scripted app from CLeafwrightApp, drives it from
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -317,6 +319,54 @@ class Process {
  private:
   pid_t pid_ = -1;
   int status_ = 0;
+};
+
+// A window manager (openbox) on the display, as every desktop has: started when `start` is true,
+// waited for until it manages the display's windows (it has claimed the root window), stopped
+// when it goes out of scope. Programs under one get their windows placed, decorated and focused
+// by it, and their first sizes from it.
+class WindowManager {
+ public:
+  explicit WindowManager(bool start) {
+    if (!start) return;
+    const std::string log = (fs::temp_directory_path() / ("lw-openbox-" + std::to_string(getpid()) + ".log")).string();
+    // On a loaded machine openbox now and then fails to open the display it was just given and
+    // ends at once: it is started again (at most five times within the 30 s).
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    for (int attempt = 0; attempt < 5 && !managing_ && Clock::now() < end; ++attempt) {
+      process_ = std::make_unique<Process>(std::vector<std::string>{"/usr/bin/openbox"}, log);
+      PollFor([&] { return !process_->Running() || RootHasWindowManager(); },
+              std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()));
+      managing_ = process_->Running() && RootHasWindowManager();
+      if (!managing_) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    if (!managing_) std::fprintf(stderr, "openbox did not start (is it installed?); see %s\n", log.c_str());
+    if (managing_) log_ = log;
+  }
+  ~WindowManager() {
+    process_.reset();
+    std::error_code ec;
+    if (!log_.empty()) fs::remove(log_, ec);
+  }
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+  bool Managing() const { return managing_; }
+
+ private:
+  // Whether a window manager has claimed the display's root window.
+  static bool RootHasWindowManager() {
+    std::string out;
+    if (FILE* p = popen("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null", "r")) {
+      char line[256];
+      while (fgets(line, sizeof line, p)) out += line;
+      pclose(p);
+    }
+    return out.find("window id") != std::string::npos;
+  }
+
+  std::unique_ptr<Process> process_;
+  bool managing_ = false;
+  std::string log_;
 };
 
 }  // namespace programharness

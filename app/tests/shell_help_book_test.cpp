@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <lwstr.h>
 
@@ -28,10 +30,12 @@ std::string Read(const fs::path& p) {
   return s.str();
 }
 
-// Text as the pages write it (markup characters as references; the program's texts are ASCII).
+// Text as the pages write it: as words (runs of spaces as one), markup characters as references
+// (the program's texts are ASCII).
 std::string Html(const std::wstring& w) {
   std::string out;
   for (wchar_t c : w) {
+    if (c == L' ' && (out.empty() || out.back() == ' ')) continue;
     if (c == L'&')
       out += "&amp;";
     else if (c == L'<')
@@ -43,7 +47,32 @@ std::string Html(const std::wstring& w) {
     else
       out += static_cast<char>(c);
   }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
+}
+
+// The names of a contents or index file, each list of it apart (a nested list is a list of its
+// own), in order.
+std::vector<std::vector<std::string>> SiteMapLists(const std::string& file) {
+  std::vector<std::vector<std::string>> done, open;
+  const std::string name = "<param name=\"Name\" value=\"";
+  for (size_t i = 0; i < file.size();) {
+    if (file.compare(i, 4, "<ul>") == 0) {
+      open.emplace_back();
+      i += 4;
+    } else if (file.compare(i, 5, "</ul>") == 0) {
+      if (!open.empty()) done.push_back(open.back()), open.pop_back();
+      i += 5;
+    } else if (file.compare(i, name.size(), name) == 0) {
+      const size_t end = file.find('"', i + name.size());
+      if (!open.empty() && end != std::string::npos)
+        open.back().push_back(file.substr(i + name.size(), end - i - name.size()));
+      i = end == std::string::npos ? file.size() : end;
+    } else {
+      ++i;
+    }
+  }
+  return done;
 }
 
 std::string ContextParam(UINT id) { return "<param name=\"ID\" value=\"" + std::to_string(HID_BASE_COMMAND + id) + "\">"; }
@@ -112,6 +141,49 @@ TEST(HelpBook, EveryRibbonCommandHasAnEntry) {
       EXPECT_NE(Read(kBook / ("group_" + std::to_string(group.id) + ".html")).find(Html(HelpStringsOf(group.id).caption)),
                 std::string::npos);
   }
+}
+
+// The contents and the index as a reader goes through them: no list names two entries alike (the
+// Font box and the Font group's corner button, the Font Size box and its list, are told apart),
+// no name or page has a double space (captions of the string table may), percentages in the
+// index go by their value (12.5 % first, 125 % after 75 %), and a command found in two places
+// says so in words.
+TEST(HelpBook, ContentsAndIndexNameEachEntryOnceInWordsAndNumbersInOrder) {
+  for (const char* file : {"Leafwright.hhc", "Leafwright.hhk"}) {
+    SCOPED_TRACE(file);
+    const auto lists = SiteMapLists(Read(kBook / file));
+    ASSERT_FALSE(lists.empty());
+    size_t names = 0;
+    for (const auto& list : lists) {
+      names += list.size();
+      std::set<std::string> seen;
+      for (const std::string& n : list) {
+        EXPECT_TRUE(seen.insert(n).second) << "\"" << n << "\" twice in one list";
+        EXPECT_EQ(n.find("  "), std::string::npos) << n;
+        EXPECT_FALSE(n.empty() || n.front() == ' ' || n.back() == ' ') << "\"" << n << "\"";
+      }
+    }
+    EXPECT_GT(names, 100u);
+  }
+  // Every page as well (they have no indentation: any double space is in their words).
+  for (const auto& e : fs::directory_iterator(kBook))
+    if (e.path().extension() == ".html") EXPECT_EQ(Read(e.path()).find("  "), std::string::npos) << e.path();
+  // Among the index's names, the percentages (the zoom levels) in order of their value.
+  std::vector<double> percents;
+  std::vector<std::string> shown;
+  for (const auto& list : SiteMapLists(Read(kBook / "Leafwright.hhk")))
+    for (const std::string& n : list)
+      if (n.size() > 1 && n.back() == '%' && n.find_first_not_of("0123456789.") == n.size() - 1) {
+        percents.push_back(std::stod(n.substr(0, n.size() - 1)));
+        shown.push_back(n);
+      }
+  ASSERT_GE(percents.size(), 17u);
+  for (size_t i = 1; i < percents.size(); ++i)
+    EXPECT_LT(percents[i - 1], percents[i]) << shown[i - 1] << " before " << shown[i];
+  // New: on the Quick Access Toolbar and behind the File button.
+  EXPECT_NE(Read(kBook / HelpCommandPage(57600))
+                .find("Quick Access Toolbar</a> and <a href=\"file.html\">the File button</a>"),
+            std::string::npos);
 }
 
 TEST(HelpBook, TheKeysPageOffersOnlyKeysThatDoSomething) {

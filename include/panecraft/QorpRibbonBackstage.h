@@ -7,7 +7,9 @@
 // - A tab's click shows its page (a window the caller made; it is moved into the view while the
 //   view lives and handed back to the frame when the view is emptied or destroyed).
 // - Esc, the File button again, or the back control at the top of the column (where the File
-//   button sat before the view covered it) hides the view.
+//   button sat before the view covered it) hides the view. The keyboard, which the view takes
+//   while it is shown, goes back to the window that had it before (the page view), else to the
+//   frame's active view.
 // - A page that is a property page (CQORPRibbonBackstagePage, or any CPropertyPage) is told
 //   each time it comes into view (OnSetActive, so it can refill itself) and each time it leaves
 //   it (OnKillActive); a property page not made yet is made as a child of the view by AddTab.
@@ -82,6 +84,9 @@ class CQORPBackstageView : public CWnd {
   // Tells the page leaving the view and the page coming into it.
   void SyncShownPage();
   CString CaptionOf(int nId) const;
+  // Whether the keyboard is in the view; giving it back when the view hides.
+  bool KeyboardInView() const;
+  void RestoreFocus();
 
   CFrameWnd* m_pFrame = nullptr;
   CQORPCommandBars* m_pCommandBars = nullptr;
@@ -91,6 +96,8 @@ class CQORPBackstageView : public CWnd {
   int m_nThemeCookie = 0;
   void* m_pFrameSizeBinding = nullptr;
   CWnd* m_pShownPage = nullptr;
+  struct FocusMemo;
+  std::unique_ptr<FocusMemo> m_pFocusBefore;
 };
 
 // A page of the backstage view, made from a dialog template. Its background is the view's and

@@ -3,6 +3,7 @@
 
 #include <wx/dcbuffer.h>
 #include <wx/stattext.h>
+#include <wx/weakref.h>
 #include <wx/window.h>
 
 #include "QorpDrawHelpers.h"
@@ -107,6 +108,11 @@ class QorpBackstageWindow : public wxWindow {
   }
   CQORPBackstageView* m_pView;
   bool m_bBackHot = false;
+};
+
+// The window that had the keyboard when the view opened (cleared when it goes).
+struct CQORPBackstageView::FocusMemo {
+  wxWeakRef<wxWindow> window;
 };
 
 CQORPBackstageView::CQORPBackstageView() = default;
@@ -251,15 +257,43 @@ void CQORPBackstageView::SyncShownPage() {
 void CQORPBackstageView::ShowBackstage(BOOL bShow) {
   if (!GetSafeHwnd()) return;
   if (m_pBar) m_pBar->SetVisible(bShow ? TRUE : FALSE);
+  wxWindow* w = GetWxWindow();
   if (bShow) {
+    // The window that has the keyboard (the page view) is noted, to get it back when the view
+    // closes.
+    if (!w->IsShown()) {
+      if (!m_pFocusBefore) m_pFocusBefore = std::make_unique<FocusMemo>();
+      wxWindow* pFocus = wxWindow::FindFocus();
+      m_pFocusBefore->window = pFocus && !KeyboardInView() ? pFocus : nullptr;
+    }
     Layout();
-    GetWxWindow()->Show();
-    GetWxWindow()->Raise();
-    GetWxWindow()->SetFocus();
+    w->Show();
+    w->Raise();
+    w->SetFocus();
   } else {
-    GetWxWindow()->Hide();
+    // Hiding the window that has the keyboard leaves the frame with no window taking keys (none
+    // works until a click): the keyboard goes back where it was before the view opened, else to
+    // the frame's active view.
+    const bool bHadFocus = w->IsShown() && KeyboardInView();
+    w->Hide();
+    if (bHadFocus) RestoreFocus();
   }
   SyncShownPage();
+}
+
+bool CQORPBackstageView::KeyboardInView() const {
+  for (wxWindow* p = wxWindow::FindFocus(); p; p = p->GetParent())
+    if (p == GetWxWindow()) return true;
+  return false;
+}
+
+void CQORPBackstageView::RestoreFocus() {
+  wxWindow* pTarget = m_pFocusBefore ? m_pFocusBefore->window.get() : nullptr;
+  if (m_pFocusBefore) m_pFocusBefore->window = nullptr;
+  if (pTarget && !pTarget->IsShownOnScreen()) pTarget = nullptr;
+  if (!pTarget && m_pFrame && m_pFrame->GetSafeHwnd())
+    if (CView* pView = m_pFrame->GetActiveView(); pView && pView->GetSafeHwnd()) pTarget = pView->GetWxWindow();
+  if (pTarget) pTarget->SetFocus();
 }
 
 BOOL CQORPBackstageView::IsBackstageVisible() const { return GetSafeHwnd() && GetWxWindow()->IsShown(); }

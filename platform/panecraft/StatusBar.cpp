@@ -303,7 +303,11 @@ void CQORPStatusBar::RecalcLayout() {
   for (auto& p : m_panes) panes.push_back(p.get());
   CRect rc(0, 0, 0, kHeight);
   if (GetSafeHwnd()) GetClientRect(&rc);
-  QORPLayoutStatusPanes(panes, rc.Width(), rc.Height(), &MeasurePane, GetSafeHwnd() ? GetWxWindow() : nullptr);
+  // The panes are laid out at the bar's own height at least: a frame first sized by a window
+  // manager (at 1 x 1) squeezes the bar, and a control of a pane given less height than its
+  // frame (the page box's entry at 1 pixel) makes GTK warn; a squeezed bar clips them instead.
+  QORPLayoutStatusPanes(panes, rc.Width(), std::max(rc.Height(), static_cast<int>(kHeight)), &MeasurePane,
+                        GetSafeHwnd() ? GetWxWindow() : nullptr);
   for (auto& p : m_panes) {
     CWnd* pChild = p->GetChild();
     if (!pChild || !pChild->GetSafeHwnd() || !p->IsVisible()) continue;

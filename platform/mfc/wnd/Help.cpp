@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <wx/app.h>
+#include <wx/bookctrl.h>
 #include <wx/cursor.h>
 #include <wx/eventfilter.h>
 #include <wx/filename.h>
@@ -84,6 +85,18 @@ void PlaceHelpWindow(wxHtmlHelpController* c, bool fresh) {
   if (!top) top = c->GetFrame();
   if (!top) return;
   if (fresh) {
+    // The navigation pages are laid out before the window is resized: the toolkit sizes a page of
+    // the notebook only when it allocates it, and until then the contents tree and the lists keep
+    // the sizes they were made with (the tree 10 x 10), too small for their scroll bars, which
+    // GTK reports (with a window manager) when the resize below allocates them so.
+    if (wxTreeCtrl* tree = c->GetHelpWindow() ? c->GetHelpWindow()->GetTreeCtrl() : nullptr)
+      if (auto* pages = wxDynamicCast(tree->GetParent() ? tree->GetParent()->GetParent() : nullptr, wxBookCtrlBase)) {
+        const wxSize room = pages->GetClientSize();
+        for (size_t i = 0; i < pages->GetPageCount(); ++i) {
+          pages->GetPage(i)->SetSize(std::max(room.x, 200), std::max(room.y, 200));
+          pages->GetPage(i)->Layout();
+        }
+      }
     CWnd* main = AfxGetMainWnd();
     wxWindow* mainWx = main ? main->GetWxWindow() : nullptr;
     wxRect area = mainWx && mainWx->IsShown() ? mainWx->GetScreenRect() : wxRect(0, 0, 1280, 800);

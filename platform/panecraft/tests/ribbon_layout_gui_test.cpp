@@ -90,11 +90,36 @@ class RibbonLayoutGui : public ::testing::Test {
     PumpUntil([] { return false; }, 20);
     delete frame;
   }
+  // Whether the layout has settled at a frame `nWidth` wide: the ribbon as wide as the frame
+  // allows, the page spanning it, the groups side by side inside the page, and every command of
+  // an open group inside its group (a collapsed group's off screen). A resize reaches the ribbon,
+  // its page, the groups and their bars in steps, each from the toolkit's events; on a loaded
+  // machine the steps come late, so the checks wait for the state they read, not for a time.
+  bool LayoutSettled(int nWidth) {
+    wxWindow* pRibbon = ribbon.GetImpl()->pRibbon;
+    if (pRibbon->GetSize().x > nWidth || pRibbon->GetSize().x < nWidth - 40) return false;
+    const wxRect rcRibbon = pRibbon->GetScreenRect();
+    const wxRect rcPage = ribbon.GetImpl()->pRibbon->GetPage(0)->GetScreenRect();
+    if (rcPage.GetLeft() != rcRibbon.GetLeft() || rcPage.GetRight() != rcRibbon.GetRight()) return false;
+    const std::vector<QorpRibbonPanel*> groups = Groups();
+    for (size_t i = 0; i < groups.size(); ++i) {
+      if (groups[i]->GetExpandedPanel()) return false;
+      const wxRect r = groups[i]->GetScreenRect();
+      if (!rcPage.Contains(r) || (i > 0 && r.x <= groups[i - 1]->GetScreenRect().GetRight())) return false;
+    }
+    for (CQORPControl* p : controls) {
+      QorpRibbonPanel* pGroup = GroupOf(p);
+      CRect rc;
+      const bool bShown = pGroup && ribbon.GetControlScreenRect(p, rc);
+      if (!pGroup || bShown == pGroup->IsMinimised()) return false;
+      if (bShown && !pGroup->GetScreenRect().Contains(wxRect(rc.left, rc.top, rc.Width(), rc.Height()))) return false;
+    }
+    return true;
+  }
   void Resize(int nWidth) {
     frame->MoveWindow(0, 0, nWidth, 600);
-    wxWindow* pRibbon = ribbon.GetImpl()->pRibbon;
-    PumpUntil([&] { return pRibbon->GetSize().x <= nWidth && pRibbon->GetSize().x >= nWidth - 40; });
-    PumpUntil([] { return false; }, 50);
+    // Waited for (at most 20 s); one that never settles fails the checks that follow.
+    PumpUntil([&] { return LayoutSettled(nWidth); }, 20000);
   }
   // The groups left to right.
   std::vector<QorpRibbonPanel*> Groups() {
@@ -176,12 +201,13 @@ TEST_F(RibbonLayoutGui, GroupsShrinkFromTheRightAndEveryCommandStaysReachable) {
       if (pGroup->IsMinimised()) {
         EXPECT_FALSE(ribbon.GetControlScreenRect(p, rc)) << "hidden while its group is collapsed";
         ASSERT_TRUE(pGroup->ShowExpanded());
-        PumpUntil([&] { return ribbon.GetControlScreenRect(p, rc) != FALSE; }, 500);
+        PumpUntil([&] { return ribbon.GetControlScreenRect(p, rc) != FALSE; }, 20000);
         ASSERT_TRUE(ribbon.GetControlScreenRect(p, rc)) << "in the collapsed group's pop-up";
         const wxRect rcPopup = pGroup->GetExpandedPanel()->GetScreenRect();
         EXPECT_TRUE(rcPopup.Contains(wxRect(rc.left, rc.top, rc.Width(), rc.Height())));
         pGroup->HideExpanded();
-        PumpUntil([] { return false; }, 20);
+        // The pop-up's commands go back to their group, which lays itself out again.
+        PumpUntil([&] { return LayoutSettled(c.nWidth); }, 20000);
       } else {
         ASSERT_TRUE(ribbon.GetControlScreenRect(p, rc));
         EXPECT_TRUE(pGroup->GetScreenRect().Contains(wxRect(rc.left, rc.top, rc.Width(), rc.Height())))

@@ -824,8 +824,13 @@ bool Player::Play(const Record& r) {
       std::vector<RectD> rects;
       if (!Region(r, 16, r.U(8), rects)) return false;
       const int mode = r.I(12);
-      // No region data is allowed with RGN_COPY only: back to the whole picture.
-      if (r.U(8) < 32 && mode != gdi::RGN_COPY) return true;
+      if (r.U(8) == 0) {
+        // No region: with RGN_COPY back to the whole picture, otherwise nothing to combine.
+        if (mode == gdi::RGN_COPY) canvas_.SelectClipRegion({}, mode);
+        return true;
+      }
+      // A region without rectangles is empty: nothing shows through it.
+      if (rects.empty()) rects.push_back(RectD{});
       canvas_.SelectClipRegion(rects, mode);
       return true;
     }

@@ -67,14 +67,14 @@ EmfWriter& EmfWriter::CreateBrush(uint32_t index, uint32_t style, uint32_t color
 }
 
 EmfWriter& EmfWriter::CreateDibBrush(uint32_t index, const std::vector<uint8_t>& dibInfo,
-                                     const std::vector<uint8_t>& bits) {
+                                     const std::vector<uint8_t>& bits, uint32_t type) {
   maxIndex_ = std::max(maxIndex_, index);
   std::vector<uint8_t> b;
   const uint32_t infoAt = 8 + 24, bitsAt = infoAt + uint32_t(dibInfo.size());
   for (uint32_t v : {index, 0u, infoAt, uint32_t(dibInfo.size()), bitsAt, uint32_t(bits.size())}) Put32(b, v);
   b.insert(b.end(), dibInfo.begin(), dibInfo.end());
   b.insert(b.end(), bits.begin(), bits.end());
-  return Record(94, b);
+  return Record(type, b);
 }
 
 EmfWriter& EmfWriter::CreateFont(uint32_t index, int32_t height, const std::u16string& face, int32_t weight) {
@@ -238,9 +238,25 @@ EmfWriter& EmfWriter::RegionRecord(uint32_t type, uint32_t brushOrMode,
   } else {  // bounds, size, (brush), data
     PutRect(b, 0, 0, width_, height_);
     Put32(b, uint32_t(data.size()));
-    if (type == 71) Put32(b, brushOrMode);
+    if (type == 71 || type == 72) Put32(b, brushOrMode);
+    if (type == 72) Put32(b, 2), Put32(b, 2);
   }
   b.insert(b.end(), data.begin(), data.end());
+  return Record(type, b);
+}
+
+EmfWriter& EmfWriter::DibRecord(uint32_t type, std::vector<uint32_t> words, size_t dibFieldsAt,
+                                const std::vector<uint8_t>& dibInfo, const std::vector<uint8_t>& bits) {
+  const uint32_t infoAt = uint32_t(8 + 4 * words.size()), bitsAt = infoAt + uint32_t(dibInfo.size());
+  const size_t field = (dibFieldsAt - 8) / 4;
+  words.at(field) = infoAt;
+  words.at(field + 1) = uint32_t(dibInfo.size());
+  words.at(field + 2) = bitsAt;
+  words.at(field + 3) = uint32_t(bits.size());
+  std::vector<uint8_t> b;
+  for (uint32_t w : words) Put32(b, w);
+  b.insert(b.end(), dibInfo.begin(), dibInfo.end());
+  b.insert(b.end(), bits.begin(), bits.end());
   return Record(type, b);
 }
 

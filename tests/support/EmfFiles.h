@@ -27,8 +27,9 @@ class EmfWriter {
   // Objects and state.
   EmfWriter& CreatePen(uint32_t index, uint32_t style, int32_t width, uint32_t colorref);
   EmfWriter& CreateBrush(uint32_t index, uint32_t style, uint32_t colorref, uint32_t hatch = 0);
-  // A pattern brush of a DIB (CREATEDIBPATTERNBRUSHPT).
-  EmfWriter& CreateDibBrush(uint32_t index, const std::vector<uint8_t>& dibInfo, const std::vector<uint8_t>& bits);
+  // A pattern brush of a DIB (CREATEDIBPATTERNBRUSHPT 94, or CREATEMONOBRUSH 93).
+  EmfWriter& CreateDibBrush(uint32_t index, const std::vector<uint8_t>& dibInfo, const std::vector<uint8_t>& bits,
+                            uint32_t type = 94);
   EmfWriter& CreateFont(uint32_t index, int32_t height, const std::u16string& face, int32_t weight = 400);
   EmfWriter& Select(uint32_t index);
   EmfWriter& Delete(uint32_t index);
@@ -64,9 +65,14 @@ class EmfWriter {
   // STRETCHDIBITS of a whole DIB into the destination rectangle with SRCCOPY.
   EmfWriter& StretchDibits(int32_t x, int32_t y, int32_t cx, int32_t cy, const std::vector<uint8_t>& dibInfo,
                            const std::vector<uint8_t>& bits);
-  // A region record (FILLRGN 71 with a brush, PAINTRGN 74, INVERTRGN 73, EXTSELECTCLIPRGN 75
-  // with a mode) of the rectangles.
+  // A region record (FILLRGN 71 with a brush, FRAMERGN 72 with a brush and a frame 2 x 2 units,
+  // PAINTRGN 74, INVERTRGN 73, EXTSELECTCLIPRGN 75 with a mode) of the rectangles.
   EmfWriter& RegionRecord(uint32_t type, uint32_t brushOrMode, const std::vector<std::vector<int32_t>>& rects);
+
+  // A bitmap record with a DIB after its fixed words (whose DIB offsets and sizes the writer
+  // fills in at `dibFieldsAt`, counted from the record's start as offBmi, cbBmi, offBits, cbBits).
+  EmfWriter& DibRecord(uint32_t type, std::vector<uint32_t> words, size_t dibFieldsAt, const std::vector<uint8_t>& dibInfo,
+                       const std::vector<uint8_t>& bits);
 
   // The file: header, records and (unless `withEof` is false) the end record. `handles` 0 counts
   // the handle table from the objects made.

@@ -171,13 +171,22 @@ TEST(EmfPlayer, FrameTransformAndMapModesPlaceTheDrawing) {
 
 // One small file per record type the player draws (also written as the fuzzer's seeds: set
 // LW_WRITE_EMF_SEEDS to a folder and run this test).
-std::vector<std::pair<std::string, std::vector<uint8_t>>> OneFilePerRecord() {
-  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
-  const auto add = [&files](const char* name, const std::function<void(EmfWriter&)>& draw) {
+// A file of the table, and where it must show what colour (x < 0: anything drawn will do).
+struct RecordFile {
+  std::string name;
+  std::vector<uint8_t> file;
+  int x = -1, y = -1;
+  uint32_t pixel = 0;
+};
+
+std::vector<RecordFile> OneFilePerRecord() {
+  std::vector<RecordFile> files;
+  const auto add = [&files](const char* name, const std::function<void(EmfWriter&)>& draw, int x = -1, int y = -1,
+                            uint32_t pixel = 0) {
     EmfWriter w(32, 32);
     w.CreatePen(1, 0, 2, kBlueRef).CreateBrush(2, 0, kRedRef).Select(1).Select(2);
     draw(w);
-    files.emplace_back(name, w.Bytes());
+    files.push_back({name, w.Bytes(), x, y, pixel});
   };
   const std::vector<std::pair<int32_t, int32_t>> four = {{2, 2}, {20, 4}, {28, 28}, {4, 20}};
   const std::vector<std::pair<int32_t, int32_t>> seven = {{2, 2}, {8, 20}, {16, 2}, {20, 20}, {24, 28}, {28, 2}, {30, 30}};
@@ -244,18 +253,82 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> OneFilePerRecord() {
       for (int i = 0; i < 4; ++i) body.push_back(uint8_t(v >> (8 * i)));
     w.Record(76, body);
   });
+  // Bitmaps: green top row, blue bottom row.
+  const auto dib = lwtest::MakeDib32(2, 2, [](int32_t, int32_t y) { return y ? 0x0000FFu : 0x00FF00u; });
+  const uint32_t one = 0x3F800000;  // 1.0f
+  add("bitblt-dib", [&](EmfWriter& w) {
+    w.DibRecord(76, {0, 0, 1, 1, 0, 0, 2, 2, 0x00CC0020, 0, 0, one, 0, 0, one, 0, 0, 0, 0, 0, 0, 0, 0}, 84, dib.first,
+                dib.second);
+  }, 0, 1, kBlue);
+  add("stretchblt", [&](EmfWriter& w) {
+    w.DibRecord(77, {0, 0, 31, 31, 0, 0, 32, 32, 0x00CC0020, 0, 0, one, 0, 0, one, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2}, 84,
+                dib.first, dib.second);
+  }, 16, 24, kBlue);
+  add("alphablend-opaque", [&](EmfWriter& w) {
+    w.DibRecord(114, {0, 0, 31, 31, 0, 0, 32, 32, 0x00FF0000, 0, 0, one, 0, 0, one, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2}, 84,
+                dib.first, dib.second);
+  }, 16, 8, kGreen);
+  add("setdibitstodevice", [&](EmfWriter& w) {
+    w.DibRecord(80, {0, 0, 1, 1, 0, 0, 0, 0, 2, 2, 0, 0, 0, 0, 0, 0, 2}, 48, dib.first, dib.second);
+  }, 1, 1, kBlue);
+  add("monobrush", [](EmfWriter& w) {
+    std::vector<uint8_t> info = {40, 0, 0, 0, 8, 0, 0, 0, 8, 0, 0, 0, 1, 0, 1, 0};
+    info.resize(40, 0);
+    for (uint8_t v : {0, 0, 0, 0, 255, 255, 255, 0}) info.push_back(v);  // black, white
+    std::vector<uint8_t> bits;
+    for (int row = 0; row < 8; ++row) bits.insert(bits.end(), {0xAA, 0, 0, 0});
+    w.CreateDibBrush(3, info, bits, 93).Select(3).Rectangle(0, 0, 32, 32);
+  });
+  add("polytextout", [](EmfWriter& w) {
+    std::vector<uint32_t> words = {0, 0, 32, 32, 1, one, one, 1, 2, 2, 2, 80, 0, 0, 0, 32, 32, 0, 'A' | 'g' << 16};
+    std::vector<uint8_t> body;
+    for (uint32_t v : words)
+      for (int i = 0; i < 4; ++i) body.push_back(uint8_t(v >> (8 * i)));
+    w.CreateFont(3, -16, u"DejaVu Sans").Select(3).Record(97, body);
+  });
+  add("framergn", [](EmfWriter& w) { w.RegionRecord(72, 0x80000004, {{4, 4, 28, 28}}); }, 4, 16, 0xFF000000);
+  add("offsetcliprgn", [](EmfWriter& w) {
+    w.Record(30, {0, 0, 10, 10}).Record(26, {10, 10}).Rectangle(0, 0, 32, 32);
+  }, 15, 15, kRed);
+  add("scaleviewportext", [](EmfWriter& w) {
+    w.SetMapMode(lwmeta::gdi::MM_ANISOTROPIC).SetWindowExt(10, 10).SetViewportExt(10, 10);
+    w.Record(31, {1, 2, 1, 2}).Select(0x80000008).Rectangle(0, 0, 40, 40);  // half: 20 x 20
+  }, 25, 25, 0);
+  add("modifyworldtransform", [](EmfWriter& w) {
+    w.Record(36, {0x40000000, 0, 0, 0x40000000, 0, 0, 4}).Select(0x80000008).Rectangle(0, 0, 10, 10);  // twice
+  }, 15, 15, kRed);
+  add("fillpath", [](EmfWriter& w) { w.Record(59, {}).Ellipse(2, 2, 30, 30).Record(60, {}).Record(62, {}); }, 16, 16,
+      kRed);
+  add("strokepath", [](EmfWriter& w) { w.Record(59, {}).Rectangle(2, 2, 30, 30).Record(60, {}).Record(64, {}); }, 16,
+      16, 0);
+  add("widenpath", [](EmfWriter& w) {
+    w.Record(59, {}).Rectangle(4, 4, 28, 28).Record(60, {}).Record(66, {}).Record(62, {});
+  });
+  add("flattenpath", [](EmfWriter& w) {
+    w.Record(59, {}).Ellipse(2, 2, 30, 30).Record(60, {}).Record(65, {}).Record(62, {});
+  }, 16, 16, kRed);
+  add("abortpath", [](EmfWriter& w) {
+    w.Record(59, {}).Ellipse(2, 2, 30, 30).Record(68, {}).Select(0x80000008).Rectangle(0, 0, 32, 32);
+  }, 1, 1, kRed);
+  add("metargn", [](EmfWriter& w) {
+    w.Record(30, {0, 0, 16, 16}).Record(28, {}).Record(75, {0, 5}).Rectangle(0, 0, 32, 32);
+  }, 24, 24, 0);
+  add("palette", [](EmfWriter& w) {
+    w.Record(49, {3, 0x00010300, 0x000000FF}).Record(48, {3}).Record(52, {}).Rectangle(0, 0, 32, 32);
+  }, 16, 16, kRed);
   return files;
 }
 
 TEST(EmfPlayer, EveryDrawingRecordPlaysAlone) {
   const char* seeds = std::getenv("LW_WRITE_EMF_SEEDS");
-  for (const auto& [name, file] : OneFilePerRecord()) {
-    SCOPED_TRACE(name);
-    const Played p = Play(file);
+  for (const RecordFile& f : OneFilePerRecord()) {
+    SCOPED_TRACE(f.name);
+    const Played p = Play(f.file);
     ASSERT_EQ(p.status, Ok);
     EXPECT_GT(Inked(p, 0, 0, 32, 32), 0) << "something is drawn";
-    if (seeds) std::ofstream(std::string(seeds) + "/" + name + ".emf", std::ios::binary)
-                   .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    if (f.x >= 0) EXPECT_EQ(p.At(f.x, f.y), f.pixel);
+    if (seeds) std::ofstream(std::string(seeds) + "/" + f.name + ".emf", std::ios::binary)
+                   .write(reinterpret_cast<const char*>(f.file.data()), std::streamsize(f.file.size()));
   }
 }
 

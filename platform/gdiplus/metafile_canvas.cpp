@@ -179,6 +179,8 @@ double Crossings(const DevPath& path, double height) {
     double x0, y0, x1, y1;
     double At(double y) const { return y1 == y0 ? x0 : x0 + (x1 - x0) * (y - y0) / (y1 - y0); }
   };
+  constexpr size_t kLong = 4096;  // edges
+  if (path.ops.size() * 3 < kLong) return 0;
   std::vector<Edge> edges;
   PointD last{}, start{};
   auto add = [&](PointD a, PointD b) {
@@ -205,7 +207,7 @@ double Crossings(const DevPath& path, double height) {
         break;
     }
   }
-  if (edges.size() < 4096) return 0;
+  if (edges.size() < kLong) return 0;
   constexpr int kSamples = 16;
   double total = 0;
   std::vector<std::pair<double, double>> active;  // x at the upper row, x at the lower row
@@ -718,7 +720,8 @@ struct Canvas::Impl {
   // Under a clip of several rectangles or of paths, a complex drawing is made apart (in a group of its own extent,
   // without the clip) and then painted through the clip: cairo would otherwise intersect the drawing with the clip
   // polygon by polygon, at a cost growing faster than both. Masks always work this way.
-  void Paint(RectD ext, size_t segments, const std::function<void(cairo_t*)>& draw) {
+  template <class Draw>
+  void Paint(RectD ext, size_t segments, const Draw& draw) {
     if (!Live()) return;
     ApplyClip();
     if (clipComplexity > 64 && !ScanWork(clipComplexity * 3)) return;
@@ -1239,6 +1242,7 @@ struct Canvas::Impl {
     auto pt = [&](double t) { return PointD{cx + rx * std::cos(t), cy + ry * std::sin(t)}; };
     auto dv = [&](double t) { return PointD{-rx * std::sin(t), ry * std::cos(t)}; };
     const int segs = std::max(1, int(std::ceil(std::fabs(s) / (kPi / 2) - 1e-9)));
+    p.ops.reserve(p.ops.size() + size_t(segs) + 3);
     const double delta = s / segs, k = 4.0 / 3.0 * std::tan(delta / 4);
     const PointD first = pt(t0);
     if (connect && p.open)
@@ -1289,6 +1293,7 @@ struct Canvas::Impl {
   }
   void BoxPath(DevPath& p, const BoxFrame& f) {
     const RectD r = f.box;
+    p.ops.reserve(p.ops.size() + 6);
     p.MoveTo(Map(f.tm, {r.left, r.top}));
     p.LineTo(Map(f.tm, {r.right, r.top}));
     p.LineTo(Map(f.tm, {r.right, r.bottom}));
@@ -1297,6 +1302,7 @@ struct Canvas::Impl {
   }
   void RectPath(DevPath& p, const RectD& box) {
     const RectD r = Norm(box);
+    p.ops.reserve(p.ops.size() + 6);
     p.MoveTo(Dev({r.left, r.top}));
     p.LineTo(Dev({r.right, r.top}));
     p.LineTo(Dev({r.right, r.bottom}));

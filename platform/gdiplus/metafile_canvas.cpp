@@ -155,12 +155,18 @@ void Measure(const DevPath& path, double height, double* length, double* rows) {
         seg(last, op.p[0]);
         last = op.p[0];
         break;
-      case PathOp::Curve:
+      case PathOp::Curve: {
+        const double before = len;
         seg(last, op.p[0]);
         seg(op.p[0], op.p[1]);
         seg(op.p[1], op.p[2]);
+        // cairo flattens a curve that reaches the picture into lines, more of them the longer it is.
+        const double top = std::min({last.y, op.p[0].y, op.p[1].y, op.p[2].y});
+        const double bottom = std::max({last.y, op.p[0].y, op.p[1].y, op.p[2].y});
+        if (bottom >= 0 && top <= height) scan += 0.2 * std::sqrt(len - before);
         last = op.p[2];
         break;
+      }
       case PathOp::Close:
         seg(last, start);
         last = start;

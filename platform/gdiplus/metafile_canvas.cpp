@@ -1026,8 +1026,10 @@ struct Canvas::Impl {
         for (size_t i = 0; i < n; ++i) dashes.push_back(dashes[i]);
         period *= 2;
       }
-      if (period > 0 && devPeriod > 0 && pathLength / devPeriod <= kMaxDashes)
+      if (period > 0 && devPeriod > 0 && pathLength / devPeriod <= kMaxDashes) {
         cairo_set_dash(c, dashes.data(), int(dashes.size()), 0);
+        lastDashes = pathLength / devPeriod * double(dashes.size()) / 2;
+      }
     }
     return true;
   }
@@ -1144,7 +1146,11 @@ struct Canvas::Impl {
       cairo_new_path(c);
       cairo_restore(c);
     });
+    // The dashes drawn count too (a long line is stroked in pieces, each with at most kMaxDashes dashes).
+    ScanWork(lastDashes * 16);
+    lastDashes = 0;
   }
+  double lastDashes = 0;  // dashes of the last stroke
 
   // The path of a bracket, its memory counted.
   uint64_t bracketBytes = 0;

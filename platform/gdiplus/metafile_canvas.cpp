@@ -45,6 +45,7 @@ constexpr double kNsPerScan = 10;         // about what cairo takes for one edge
 constexpr uint64_t kClockEvery = 16;      // records between looks at the clock
 constexpr uint64_t kPaintsEvery = 16;     // drawings between looks at the clock
 constexpr size_t kMaxClipPathOps = 256;   // segments of a path that cairo clips to; longer ones become masks
+constexpr size_t kMaxFaces = 64;          // fonts opened by one picture
 constexpr size_t kStrokePiece = 256;      // segments stroked by one cairo call
 constexpr size_t kGlyphPiece = 2048;      // glyph outline segments filled by one cairo call
 constexpr size_t kDirectSegments = 64;    // segments of a drawing cairo intersects with a complex clip itself
@@ -1384,10 +1385,16 @@ Canvas::Impl::Face* Canvas::Impl::GetFace(const LogFont& lf) {
   for (wchar_t ch : name) key += std::to_string(ch < 128 ? std::tolower(int(ch)) : int(ch)) + ",";
   key += "|" + std::to_string(lf.weight) + "|" + (lf.italic ? "i" : "r") + "|" + std::to_string(lf.charset);
   if (auto it = faces.find(key); it != faces.end()) return it->second->face ? it->second.get() : nullptr;
+  if (faces.size() >= kMaxFaces) {
+    // A file asking for font after font: later ones are drawn in a face already open.
+    for (auto& [k, f] : faces)
+      if (f->face) return f.get();
+    return nullptr;
+  }
   auto face = std::make_unique<Face>();
   std::string path;
   int index = 0;
-  if (faces.size() < 64 && LwResolveFontFile(name.c_str(), lf.weight, lf.italic, lf.charset, &path, &index)) {
+  if (LwResolveFontFile(name.c_str(), lf.weight, lf.italic, lf.charset, &path, &index)) {
     LwFreeTypeLock lock;
     FT_Library lib = LwFreeType::Acquire();
     FT_Face ft = nullptr;

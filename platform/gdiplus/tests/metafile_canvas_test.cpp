@@ -965,6 +965,25 @@ TEST(MetafileCanvasText, LettersDrawnOverEachOtherKeepTheirHoles) {
   EXPECT_NE(At(px, k.x0 + 1, (k.y0 + k.y1) / 2), kWhite);
 }
 
+TEST(MetafileCanvasText, FontAfterFontStillDraws) {
+  if (!HaveFonts()) GTEST_SKIP() << "no fonts installed";
+  // 200 fonts of different names: past the fonts a picture opens, text is drawn in one already open.
+  Canvas c(100, 30, kWhite);
+  const std::u16string text = u"Ink";
+  for (int i = 0; i < 200; ++i) {
+    LogFont font;
+    font.height = -20;
+    const std::string name = "Face " + std::to_string(i);
+    font.face.assign(name.begin(), name.end());
+    c.SelectFont(font);
+    c.SetBkMode(gdi::TRANSPARENT);
+    c.TextOut({i == 199 ? 10.0 : -500.0, 2}, text.data(), text.size(), nullptr, 0, nullptr);
+  }
+  Image::LwPixels px;
+  ASSERT_TRUE(c.Finish(px));
+  EXPECT_GT(InkOf(px, kWhite).count, 20);
+}
+
 TEST(MetafileCanvasText, CanvasesInParallelThreadsDrawTheSame) {
   auto draw = [](int i) {
     return Draw(120, 40, kWhite, [&](Canvas& c) {

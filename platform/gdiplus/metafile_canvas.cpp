@@ -519,6 +519,16 @@ struct Canvas::Impl {
     cairo_new_path(cr);
     clipDirty = false;
   }
+  // A region kept by a clip (or worked on), its memory counted while it lives.
+  RegionPtr Kept(const RegionPtr& r) {
+    if (!r) return r;
+    const uint64_t bytes = 64 + 16 * uint64_t(cairo_region_num_rectangles(r.get()));
+    if (!Reserve(bytes)) return r;
+    return RegionPtr(cairo_region_reference(r.get()), [this, bytes](cairo_region_t* q) {
+      cairo_region_destroy(q);
+      Release(bytes);
+    });
+  }
   std::shared_ptr<cairo_surface_t> NewMask() {
     const int mstride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
     const uint64_t bytes = uint64_t(mstride) * uint64_t(height);
@@ -566,7 +576,7 @@ struct Canvas::Impl {
       Clip n;
       n.any = true;
       if (region) {
-        n.region = CopyRegion(region);
+        n.region = Kept(CopyRegion(region));
       } else if (path) {
         n.paths.push_back(path);
       } else {
@@ -595,9 +605,9 @@ struct Canvas::Impl {
         if (c.region) {
           RegionPtr r = CopyRegion(c.region.get());
           cairo_region_intersect(r.get(), region);
-          c.region = r;
+          c.region = Kept(r);
         } else {
-          c.region = CopyRegion(region);
+          c.region = Kept(CopyRegion(region));
         }
       } else {
         c.paths.push_back(path);
@@ -623,7 +633,7 @@ struct Canvas::Impl {
         cairo_region_intersect(r.get(), region);
       c = Clip();
       c.any = true;
-      c.region = r;
+      c.region = Kept(r);
       return;
     }
     // Anything else through a coverage mask.
@@ -694,7 +704,7 @@ struct Canvas::Impl {
       if (c.region) {
         RegionPtr r = CopyRegion(c.region.get());
         cairo_region_intersect(r.get(), b.region.get());
-        c.region = r;
+        c.region = Kept(r);
       } else {
         c.region = b.region;
       }
@@ -2766,12 +2776,12 @@ void Canvas::FrameRegion(const std::vector<RectD>& rects, const LogBrush& brush,
   const Linear lin = d.Lin();
   const int fw = int(std::clamp(std::round(std::fabs(width) * std::hypot(lin.a, lin.c)), 1.0, double(d.width)));
   const int fh = int(std::clamp(std::round(std::fabs(height) * std::hypot(lin.b, lin.d)), 1.0, double(d.height)));
-  RegionPtr r = WrapRegion(cairo_region_create_rectangles(dev.data(), int(dev.size())));
-  RegionPtr inner = CopyRegion(r.get());
+  RegionPtr r = d.Kept(WrapRegion(cairo_region_create_rectangles(dev.data(), int(dev.size()))));
+  RegionPtr inner = d.Kept(CopyRegion(r.get()));
   const int shifts[4][2] = {{fw, 0}, {-fw, 0}, {0, fh}, {0, -fh}};
   for (const auto& s : shifts) {
     if (!d.Tick(dev.size())) return;
-    RegionPtr moved = CopyRegion(r.get());
+    RegionPtr moved = d.Kept(CopyRegion(r.get()));
     cairo_region_translate(moved.get(), s[0], s[1]);
     cairo_region_intersect(inner.get(), moved.get());
   }
@@ -2851,7 +2861,7 @@ void Canvas::OffsetClipRegion(double dx, double dy) {
   const double oy = std::round(std::clamp(o.y, -kMaxCoord, kMaxCoord));
   Clip& c = d.st.clip;
   if (c.region) {
-    RegionPtr r = CopyRegion(c.region.get());
+    RegionPtr r = d.Kept(CopyRegion(c.region.get()));
     cairo_region_translate(r.get(), int(ox), int(oy));
     c.region = r;
   }

@@ -1068,6 +1068,17 @@ TEST(MetafileCanvasBudget, RefusalsAreDeterministicAndHugeValuesFinish) {
     EXPECT_EQ(c.refusal(), Refusal::TooComplex);
   }
   {
+    // So is a clip region of many rectangles.
+    Limits tight;
+    tight.memoryBytes = 100 * 100 * 4 + 100000;
+    Canvas c(100, 100, 0, tight);
+    std::vector<RectD> dots;
+    for (int i = 0; i < 10000; ++i)
+      dots.push_back({double(2 * (i % 50)), double(2 * (i / 50)), 2.0 * (i % 50) + 1, 2.0 * (i / 50) + 1});
+    c.SelectClipRegion(dots, gdi::RGN_COPY);
+    EXPECT_EQ(c.refusal(), Refusal::TooComplex);
+  }
+  {
     Limits none;
     none.time = std::chrono::milliseconds(0);
     Canvas c(10, 10, 0, none);

@@ -422,6 +422,18 @@ struct Canvas::Impl {
     return true;
   }
   void Release(uint64_t bytes) { used -= std::min(used, bytes); }
+  // Working memory counted while the object lives; `ok` false (and the picture refused) when it does not fit.
+  struct Hold {
+    Impl& d;
+    uint64_t n = 0;
+    bool ok;
+    Hold(Impl& impl, uint64_t bytes) : d(impl), ok(impl.Reserve(bytes)) {
+      if (ok) n = bytes;
+    }
+    ~Hold() { d.Release(n); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+  };
   // Counts the work of a drawing before cairo does it: refused when the total is past the budget, or when a large
   // drawing would run past the deadline.
   bool ScanWork(double rows) {
@@ -2327,6 +2339,8 @@ PointD Canvas::CurrentPosition() const { return impl_->st.cp; }
 void Canvas::Polyline(const PointD* pts, size_t n) {
   Impl& d = *impl_;
   if (!d.Live() || !pts || n < 2) return;
+  const Impl::Hold hold(d, (uint64_t(n) + 2) * sizeof(PathOp));
+  if (!hold.ok) return;
   DevPath path;
   path.ops.reserve(n + 1);
   path.MoveTo(d.Dev(pts[0]));
@@ -2341,6 +2355,8 @@ void Canvas::Polyline(const PointD* pts, size_t n) {
 void Canvas::PolylineTo(const PointD* pts, size_t n) {
   Impl& d = *impl_;
   if (!d.Live() || !pts || n == 0) return;
+  const Impl::Hold hold(d, (uint64_t(n) + 2) * sizeof(PathOp));
+  if (!hold.ok) return;
   DevPath path;
   if (d.inPath && d.bracket.open) {
     path.open = true;
@@ -2359,6 +2375,8 @@ void Canvas::PolylineTo(const PointD* pts, size_t n) {
 void Canvas::PolyBezier(const PointD* pts, size_t n) {
   Impl& d = *impl_;
   if (!d.Live() || !pts || n < 4) return;
+  const Impl::Hold hold(d, (uint64_t(n) / 3 + 2) * sizeof(PathOp));
+  if (!hold.ok) return;
   n = 1 + (n - 1) / 3 * 3;
   DevPath path;
   path.ops.reserve(n + 1);
@@ -2373,6 +2391,8 @@ void Canvas::PolyBezier(const PointD* pts, size_t n) {
 void Canvas::PolyBezierTo(const PointD* pts, size_t n) {
   Impl& d = *impl_;
   if (!d.Live() || !pts || n < 3) return;
+  const Impl::Hold hold(d, (uint64_t(n) / 3 + 2) * sizeof(PathOp));
+  if (!hold.ok) return;
   n = n / 3 * 3;
   DevPath path;
   if (d.inPath && d.bracket.open)
@@ -2391,6 +2411,8 @@ void Canvas::PolyBezierTo(const PointD* pts, size_t n) {
 void Canvas::PolyDraw(const PointD* pts, const uint8_t* types, size_t n) {
   Impl& d = *impl_;
   if (!d.Live() || !pts || !types || n == 0) return;
+  const Impl::Hold hold(d, (2 * uint64_t(n) + 2) * sizeof(PathOp));
+  if (!hold.ok) return;
   // The whole call is checked first: Bezier points come in threes.
   for (size_t i = 0; i < n; ++i) {
     const uint8_t t = types[i] & ~1;
@@ -2433,6 +2455,8 @@ void Canvas::PolyDraw(const PointD* pts, const uint8_t* types, size_t n) {
 void Canvas::Polygon(const PointD* pts, size_t n) {
   Impl& d = *impl_;
   if (!d.Live() || !pts || n < 2) return;
+  const Impl::Hold hold(d, (uint64_t(n) + 2) * sizeof(PathOp));
+  if (!hold.ok) return;
   DevPath path;
   path.ops.reserve(n + 1);
   path.MoveTo(d.Dev(pts[0]));
@@ -2447,7 +2471,12 @@ void Canvas::Polygon(const PointD* pts, size_t n) {
 void Canvas::PolyPolygon(const PointD* pts, const uint32_t* counts, size_t polygons) {
   Impl& d = *impl_;
   if (!d.Live() || !pts || !counts) return;
+  uint64_t total = 0;
+  for (size_t k = 0; k < polygons; ++k) total += uint64_t(counts[k]) + 1;
+  const Impl::Hold hold(d, (total + 2) * sizeof(PathOp));
+  if (!hold.ok) return;
   DevPath path;
+  path.ops.reserve(size_t(total));
   size_t at = 0;
   for (size_t k = 0; k < polygons; ++k) {
     const size_t c = counts[k];
@@ -2467,7 +2496,12 @@ void Canvas::PolyPolygon(const PointD* pts, const uint32_t* counts, size_t polyg
 void Canvas::PolyPolyline(const PointD* pts, const uint32_t* counts, size_t lines) {
   Impl& d = *impl_;
   if (!d.Live() || !pts || !counts) return;
+  uint64_t total = 0;
+  for (size_t k = 0; k < lines; ++k) total += uint64_t(counts[k]) + 1;
+  const Impl::Hold hold(d, (total + 2) * sizeof(PathOp));
+  if (!hold.ok) return;
   DevPath path;
+  path.ops.reserve(size_t(total));
   size_t at = 0;
   for (size_t k = 0; k < lines; ++k) {
     const size_t c = counts[k];
@@ -2761,6 +2795,8 @@ void Canvas::SelectClipPath(int mode) {
 void Canvas::FillRegion(const std::vector<RectD>& rects, const LogBrush& brush) {
   Impl& d = *impl_;
   if (!d.Live() || d.inPath) return;
+  const Impl::Hold hold(d, uint64_t(rects.size()) * (5 * sizeof(PathOp) + sizeof(cairo_rectangle_int_t)));
+  if (!hold.ok) return;
   const auto dev = d.DeviceRects(rects, true);
   if (dev.empty() || !d.Live()) return;
   d.Fill(d.RectsPath(dev), brush, gdi::WINDING);
@@ -2771,6 +2807,8 @@ void Canvas::PaintRegion(const std::vector<RectD>& rects) { FillRegion(rects, im
 void Canvas::FrameRegion(const std::vector<RectD>& rects, const LogBrush& brush, double width, double height) {
   Impl& d = *impl_;
   if (!d.Live() || d.inPath || !Ok2(width, height)) return;
+  const Impl::Hold hold(d, uint64_t(rects.size()) * (5 * sizeof(PathOp) + sizeof(cairo_rectangle_int_t)));
+  if (!hold.ok) return;
   const auto dev = d.DeviceRects(rects, true);
   if (dev.empty() || !d.Live()) return;
   const Linear lin = d.Lin();
@@ -2794,6 +2832,8 @@ void Canvas::FrameRegion(const std::vector<RectD>& rects, const LogBrush& brush,
 void Canvas::InvertRegion(const std::vector<RectD>& rects) {
   Impl& d = *impl_;
   if (!d.Live() || d.inPath) return;
+  const Impl::Hold hold(d, uint64_t(rects.size()) * (5 * sizeof(PathOp) + sizeof(cairo_rectangle_int_t)));
+  if (!hold.ok) return;
   const auto dev = d.DeviceRects(rects, true);
   if (dev.empty() || !d.Live()) return;
   const DevPath p = d.RectsPath(dev);
@@ -2847,6 +2887,8 @@ void Canvas::SelectClipRegion(const std::vector<RectD>& deviceRects, int mode) {
     d.clipDirty = true;
     return;
   }
+  const Impl::Hold hold(d, uint64_t(deviceRects.size()) * 2 * sizeof(cairo_rectangle_int_t));
+  if (!hold.ok) return;
   const auto dev = d.DeviceRects(deviceRects, false);
   if (!d.Live()) return;
   d.CombineRects(d.st.clip, mode, dev);

@@ -186,12 +186,16 @@ double Crossings(const DevPath& path, double height) {
     double x0, y0, x1, y1;
     double At(double y) const { return y1 == y0 ? x0 : x0 + (x1 - x0) * (y - y0) / (y1 - y0); }
   };
-  constexpr size_t kLong = 4096;  // edges
+  constexpr size_t kLong = 4096;       // edges
+  constexpr size_t kSampled = 1 << 18;  // edges looked at, at most: a longer path is judged by every stride-th edge
   if (path.ops.size() * 3 < kLong) return 0;
+  const size_t stride = std::max<size_t>(1, path.ops.size() * 3 / kSampled);
   std::vector<Edge> edges;
+  edges.reserve(std::min(path.ops.size() * 3, kSampled) + 3);
   PointD last{}, start{};
+  size_t seen = 0;
   auto add = [&](PointD a, PointD b) {
-    if (a.y == b.y) return;
+    if (a.y == b.y || seen++ % stride) return;
     if (a.y > b.y) std::swap(a, b);
     edges.push_back({a.x, a.y, b.x, b.y});
   };
@@ -214,7 +218,7 @@ double Crossings(const DevPath& path, double height) {
         break;
     }
   }
-  if (edges.size() < kLong) return 0;
+  if (edges.size() * stride < kLong) return 0;
   constexpr int kSamples = 16;
   double total = 0;
   std::vector<std::pair<double, double>> active;  // x at the upper row, x at the lower row
@@ -247,7 +251,7 @@ double Crossings(const DevPath& path, double height) {
       }
     }
   }
-  return total;
+  return total * double(stride) * double(stride);
 }
 
 using RegionPtr = std::shared_ptr<cairo_region_t>;

@@ -46,8 +46,8 @@ constexpr uint64_t kClockEvery = 16;      // records between looks at the clock
 constexpr uint64_t kPaintsEvery = 16;     // drawings between looks at the clock
 constexpr size_t kMaxClipPathOps = 256;   // segments of a path that cairo clips to; longer ones become masks
 constexpr size_t kMaxFaces = 64;          // fonts opened by one picture
-constexpr size_t kStrokePiece = 256;      // segments stroked by one cairo call
-constexpr size_t kGlyphPiece = 2048;      // glyph outline segments filled by one cairo call
+constexpr size_t kStrokeBatch = 256;      // segments stroked by one cairo call
+constexpr size_t kGlyphBatch = 2048;      // glyph outline segments filled by one cairo call
 constexpr size_t kDirectSegments = 64;    // segments of a drawing cairo intersects with a complex clip itself
 constexpr uint64_t kWorkEvery = 4096;     // units of work between looks at the clock
 
@@ -186,7 +186,7 @@ double Crossings(const DevPath& path, double height) {
     double x0, y0, x1, y1;
     double At(double y) const { return y1 == y0 ? x0 : x0 + (x1 - x0) * (y - y0) / (y1 - y0); }
   };
-  constexpr size_t kLong = 4096;       // edges
+  constexpr size_t kLong = 4096;        // edges
   constexpr size_t kSampled = 1 << 18;  // edges looked at, at most: a longer path is judged by every stride-th edge
   if (path.ops.size() * 3 < kLong) return 0;
   const size_t stride = std::max<size_t>(1, path.ops.size() * 3 / kSampled);
@@ -1061,52 +1061,52 @@ struct Canvas::Impl {
     return true;
   }
 
-  // Strokes a path in pieces of at most kStrokePiece segments: the edges of one stroke are intersected with each
-  // other, at a cost growing with the square of their number, while pieces are drawn one over the other. A figure cut
-  // in two starts its second piece with the first piece's last segment, so that the join there is drawn.
+  // Strokes a path in batches of at most kStrokeBatch segments: the edges of one stroke are intersected with each
+  // other, at a cost growing with the square of their number, while batches are drawn one over the other. A figure cut
+  // in two starts its second batch with the first batch's last segment, so that the join there is drawn.
   void Stroke(const DevPath& p, const LogPen& pen, const cairo_matrix_t& mat, const LogBrush* brush = nullptr) {
     if (p.bad || p.Empty() || !Live()) return;
-    if (p.ops.size() <= kStrokePiece) return StrokePiece(p, pen, mat, brush);
-    DevPath piece;
+    if (p.ops.size() <= kStrokeBatch) return StrokeBatch(p, pen, mat, brush);
+    DevPath batch;
     PointD figureStart{}, from{}, cur{};
     const PathOp* lastSegment = nullptr;
     bool cut = false;
     auto flush = [&]() {
-      if (!piece.ops.empty()) StrokePiece(piece, pen, mat, brush);
-      piece.ops.clear();
+      if (!batch.ops.empty()) StrokeBatch(batch, pen, mat, brush);
+      batch.ops.clear();
     };
     for (const PathOp& op : p.ops) {
       if (!Live()) return;
       switch (op.kind) {
         case PathOp::Move:
-          if (piece.ops.size() >= kStrokePiece) flush();
-          piece.ops.push_back(op);
+          if (batch.ops.size() >= kStrokeBatch) flush();
+          batch.ops.push_back(op);
           figureStart = cur = op.p[0];
           lastSegment = nullptr;
           cut = false;
           break;
         case PathOp::Line:
         case PathOp::Curve:
-          if (piece.ops.size() >= kStrokePiece) {
+          if (batch.ops.size() >= kStrokeBatch) {
             flush();
             if (lastSegment) {
-              piece.ops.push_back({PathOp::Move, {from, {}, {}}});
-              piece.ops.push_back(*lastSegment);
+              batch.ops.push_back({PathOp::Move, {from, {}, {}}});
+              batch.ops.push_back(*lastSegment);
             } else {
-              piece.ops.push_back({PathOp::Move, {cur, {}, {}}});
+              batch.ops.push_back({PathOp::Move, {cur, {}, {}}});
             }
             cut = true;
           }
-          piece.ops.push_back(op);
+          batch.ops.push_back(op);
           from = cur;
           cur = op.kind == PathOp::Line ? op.p[0] : op.p[2];
           lastSegment = &op;
           break;
         case PathOp::Close:
           if (cut)
-            piece.ops.push_back({PathOp::Line, {figureStart, {}, {}}});
+            batch.ops.push_back({PathOp::Line, {figureStart, {}, {}}});
           else
-            piece.ops.push_back(op);
+            batch.ops.push_back(op);
           cur = figureStart;
           lastSegment = nullptr;
           cut = false;
@@ -1115,7 +1115,7 @@ struct Canvas::Impl {
     }
     flush();
   }
-  void StrokePiece(const DevPath& p, const LogPen& pen, const cairo_matrix_t& mat, const LogBrush* brush) {
+  void StrokeBatch(const DevPath& p, const LogPen& pen, const cairo_matrix_t& mat, const LogBrush* brush) {
     if (p.bad || p.Empty() || !Live()) return;
     if ((pen.style & gdi::PS_STYLE_MASK) == gdi::PS_NULL) return;
     if (st.rop2 == R2_NOP) return;
@@ -1173,7 +1173,7 @@ struct Canvas::Impl {
       cairo_new_path(c);
       cairo_restore(c);
     });
-    // The dashes drawn count too (a long line is stroked in pieces, each with at most kMaxDashes dashes).
+    // The dashes drawn count too (a long line is stroked in batches, each with at most kMaxDashes dashes).
     ScanWork(lastDashes * 16);
     lastDashes = 0;
   }
@@ -1716,8 +1716,8 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
   }
   if (!Live()) return;
 
-  // The glyph outlines of what lies on the picture, as one path filled in pieces of whole glyphs: the edges of one fill
-  // are intersected with each other (letters drawn over each other would cost the square of their number).
+  // The glyph outlines of what lies on the picture, as one path filled in batches of whole glyphs: the edges of one
+  // fill are intersected with each other (letters drawn over each other would cost the square of their number).
   DevPath glyphs;
   std::vector<size_t> cuts{0};
   if (face) {
@@ -1752,7 +1752,7 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
           case PathOp::Close: glyphs.Close(); break;
         }
       }
-      if (glyphs.ops.size() - cuts.back() >= kGlyphPiece) cuts.push_back(glyphs.ops.size());
+      if (glyphs.ops.size() - cuts.back() >= kGlyphBatch) cuts.push_back(glyphs.ops.size());
       if (glyphs.ops.size() > (size_t(1) << 19)) break;
     }
   }
@@ -1782,11 +1782,11 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
   if ((options & gdi::ETO_CLIPPED) && rect) RectPath(clipRect, *rect);
   if (cuts.back() != glyphs.ops.size()) cuts.push_back(glyphs.ops.size());
   for (size_t k = 0; k + 1 < cuts.size() && Live(); ++k) {
-    DevPath piece;
-    piece.ops.assign(glyphs.ops.begin() + ptrdiff_t(cuts[k]), glyphs.ops.begin() + ptrdiff_t(cuts[k + 1]));
-    RectD inked = Bounds(piece);
+    DevPath batch;
+    batch.ops.assign(glyphs.ops.begin() + ptrdiff_t(cuts[k]), glyphs.ops.begin() + ptrdiff_t(cuts[k + 1]));
+    RectD inked = Bounds(batch);
     inked = {inked.left - embolden, inked.top - embolden, inked.right + embolden, inked.bottom + embolden};
-    Paint(inked, piece.ops.size(), [&](cairo_t* c) {
+    Paint(inked, batch.ops.size(), [&](cairo_t* c) {
       cairo_save(c);
       if (!clipRect.Empty() && !clipRect.bad) {
         Emit(c, clipRect, 0);
@@ -1795,7 +1795,7 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
       SourceColor(c, st.textColor);
       cairo_set_antialias(c, CAIRO_ANTIALIAS_GRAY);
       cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
-      Emit(c, piece, 0);
+      Emit(c, batch, 0);
       if (embolden > 0) {
         cairo_fill_preserve(c);
         cairo_set_line_width(c, std::min(embolden, 2 * Diagonal()));

@@ -336,8 +336,8 @@ TEST(MetafileCanvasShapes, DashedCosmeticLineHasGapsAndSolidLineNone) {
   }
 }
 
-TEST(MetafileCanvasShapes, LongLinesDrawnInPiecesKeepTheirJoins) {
-  // 255 short segments along a line, then a right angle: the line is stroked in pieces cut right at the corner, whose
+TEST(MetafileCanvasShapes, LongLinesDrawnInBatchesKeepTheirJoins) {
+  // 255 short segments along a line, then a right angle: the line is stroked in batches cut right at the corner, whose
   // miter must still be there; and a long zigzag drawn whole matches the same drawn as overlapping pairs of segments.
   std::vector<PointD> corner;
   for (int i = 0; i <= 255; ++i) corner.push_back({10 + i * 90.0 / 255, 30});
@@ -947,7 +947,7 @@ TEST(MetafileCanvasText, BoldIsBolderEvenInAFaceWithoutABoldStyle) {
 
 TEST(MetafileCanvasText, LettersDrawnOverEachOtherKeepTheirHoles) {
   if (!HaveFonts()) GTEST_SKIP() << "no fonts installed";
-  // 3,000 letters O at one place (filled in pieces of whole letters): the middle of the O stays empty.
+  // 3,000 letters O at one place (filled in batches of whole letters): the middle of the O stays empty.
   const std::u16string text(3000, u'O');
   const std::vector<double> dx(text.size(), 0.0);
   const auto px = Draw(60, 60, kWhite, [&](Canvas& c) {

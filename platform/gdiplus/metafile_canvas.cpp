@@ -42,7 +42,13 @@ constexpr double kMaxDashes = 100000;     // dashes along one line before it is 
 constexpr size_t kMaxTextUnits = 100000;  // text units drawn by one call
 constexpr double kMaxScanWork = 6.0e8;    // edge-rows that drawing may cost in all
 constexpr double kNsPerScan = 10;         // about what cairo takes for one edge-row
-constexpr uint64_t kClockEvery = 256;     // records between looks at the clock
+constexpr uint64_t kClockEvery = 16;      // records between looks at the clock
+constexpr uint64_t kPaintsEvery = 16;     // drawings between looks at the clock
+constexpr size_t kMaxClipPathOps = 256;   // segments of a path that cairo clips to; longer ones become masks
+constexpr size_t kMaxFaces = 64;          // fonts opened by one picture
+constexpr size_t kStrokeBatch = 256;      // segments stroked by one cairo call
+constexpr size_t kGlyphBatch = 2048;      // glyph outline segments filled by one cairo call
+constexpr size_t kDirectSegments = 64;    // segments of a drawing cairo intersects with a complex clip itself
 constexpr uint64_t kWorkEvery = 4096;     // units of work between looks at the clock
 
 // ROP2 codes.
@@ -150,12 +156,18 @@ void Measure(const DevPath& path, double height, double* length, double* rows) {
         seg(last, op.p[0]);
         last = op.p[0];
         break;
-      case PathOp::Curve:
+      case PathOp::Curve: {
+        const double before = len;
         seg(last, op.p[0]);
         seg(op.p[0], op.p[1]);
         seg(op.p[1], op.p[2]);
+        // cairo flattens a curve that reaches the picture into lines, more of them the longer it is.
+        const double top = std::min({last.y, op.p[0].y, op.p[1].y, op.p[2].y});
+        const double bottom = std::max({last.y, op.p[0].y, op.p[1].y, op.p[2].y});
+        if (bottom >= 0 && top <= height) scan += 0.2 * std::sqrt(len - before);
         last = op.p[2];
         break;
+      }
       case PathOp::Close:
         seg(last, start);
         last = start;
@@ -164,6 +176,82 @@ void Measure(const DevPath& path, double height, double* length, double* rows) {
   }
   if (length) *length = len;
   if (rows) *rows = scan;
+}
+
+// About how many times the path's edges cross within rows [0, height]: cairo's scan conversion pays for every
+// crossing. Counted for long paths only, from the order of the edges at 17 rows: the inversions between two rows are
+// the pairs of edges that cross between them.
+double Crossings(const DevPath& path, double height) {
+  struct Edge {
+    double x0, y0, x1, y1;
+    double At(double y) const { return y1 == y0 ? x0 : x0 + (x1 - x0) * (y - y0) / (y1 - y0); }
+  };
+  constexpr size_t kLong = 4096;        // edges
+  constexpr size_t kSampled = 1 << 18;  // edges looked at, at most: a longer path is judged by every stride-th edge
+  if (path.ops.size() * 3 < kLong) return 0;
+  const size_t stride = std::max<size_t>(1, path.ops.size() * 3 / kSampled);
+  std::vector<Edge> edges;
+  edges.reserve(std::min(path.ops.size() * 3, kSampled) + 3);
+  PointD last{}, start{};
+  size_t seen = 0;
+  auto add = [&](PointD a, PointD b) {
+    if (a.y == b.y || seen++ % stride) return;
+    if (a.y > b.y) std::swap(a, b);
+    edges.push_back({a.x, a.y, b.x, b.y});
+  };
+  for (const PathOp& op : path.ops) {
+    switch (op.kind) {
+      case PathOp::Move: last = start = op.p[0]; break;
+      case PathOp::Line:
+        add(last, op.p[0]);
+        last = op.p[0];
+        break;
+      case PathOp::Curve:
+        add(last, op.p[0]);
+        add(op.p[0], op.p[1]);
+        add(op.p[1], op.p[2]);
+        last = op.p[2];
+        break;
+      case PathOp::Close:
+        add(last, start);
+        last = start;
+        break;
+    }
+  }
+  if (edges.size() * stride < kLong) return 0;
+  constexpr int kSamples = 16;
+  double total = 0;
+  std::vector<std::pair<double, double>> active;  // x at the upper row, x at the lower row
+  std::vector<double> order, scratch;
+  for (int k = 0; k < kSamples; ++k) {
+    const double ya = height * k / kSamples, yb = height * (k + 1) / kSamples;
+    active.clear();
+    for (const Edge& e : edges)
+      if (e.y0 <= ya && e.y1 >= yb) active.push_back({e.At(ya), e.At(yb)});
+    std::sort(active.begin(), active.end());
+    order.resize(active.size());
+    for (size_t i = 0; i < active.size(); ++i) order[i] = active[i].second;
+    // Inversions by merge sort.
+    scratch.resize(order.size());
+    for (size_t width = 1; width < order.size(); width *= 2) {
+      for (size_t lo = 0; lo + width < order.size(); lo += 2 * width) {
+        const size_t mid = lo + width, hi = std::min(lo + 2 * width, order.size());
+        size_t i = lo, j = mid, o = lo;
+        while (i < mid && j < hi) {
+          if (order[j] < order[i]) {
+            total += double(mid - i);
+            scratch[o++] = order[j++];
+          } else {
+            scratch[o++] = order[i++];
+          }
+        }
+        while (i < mid) scratch[o++] = order[i++];
+        while (j < hi) scratch[o++] = order[j++];
+        std::copy(scratch.begin() + lo, scratch.begin() + hi, order.begin() + lo);
+      }
+    }
+  }
+  return total * double(stride) * double(stride);
 }
 
 using RegionPtr = std::shared_ptr<cairo_region_t>;
@@ -257,6 +345,9 @@ struct Canvas::Impl {
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
   bool clipDirty = true;
+  double clipComplexity = 0;
+  bool clipComplex = false;  // the clip in force has several rectangles or a path
+  uint64_t paints = 0;       // rectangles and path segments of the clip in force: each drawing pays for them
 
   double dpiX = 96, dpiY = 96;
   XForm device;
@@ -335,6 +426,18 @@ struct Canvas::Impl {
     return true;
   }
   void Release(uint64_t bytes) { used -= std::min(used, bytes); }
+  // Working memory counted while the object lives; `ok` false (and the picture refused) when it does not fit.
+  struct Hold {
+    Impl& d;
+    uint64_t n = 0;
+    bool ok;
+    Hold(Impl& impl, uint64_t bytes) : d(impl), ok(impl.Reserve(bytes)) {
+      if (ok) n = bytes;
+    }
+    ~Hold() { d.Release(n); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+  };
   // Counts the work of a drawing before cairo does it: refused when the total is past the budget, or when a large
   // drawing would run past the deadline.
   bool ScanWork(double rows) {
@@ -399,6 +502,8 @@ struct Canvas::Impl {
       cairo_new_path(cr);
       const int n = cairo_region_num_rectangles(c.region.get());
       if (!ScanWork(16.0 * n)) return;
+      clipComplexity += n;
+      if (n > 1) clipComplex = true;
       for (int i = 0; i < n; ++i) {
         cairo_rectangle_int_t r;
         cairo_region_get_rectangle(c.region.get(), i, &r);
@@ -408,6 +513,11 @@ struct Canvas::Impl {
       cairo_clip(cr);
     }
     for (const auto& p : c.paths) {
+      double rows = 0;
+      Measure(p->path, height, nullptr, &rows);
+      if (!ScanWork(rows)) return;
+      clipComplexity += double(p->path.ops.size());
+      clipComplex = true;
       Emit(cr, p->path, 0);
       cairo_set_fill_rule(cr, p->rule);
       cairo_clip(cr);
@@ -418,10 +528,22 @@ struct Canvas::Impl {
     cairo_restore(cr);
     cairo_save(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    clipComplexity = 0;
+    clipComplex = false;
     AddClip(st.meta);
     AddClip(st.clip);
     cairo_new_path(cr);
     clipDirty = false;
+  }
+  // A region kept by a clip (or worked on), its memory counted while it lives.
+  RegionPtr Kept(const RegionPtr& r) {
+    if (!r) return r;
+    const uint64_t bytes = 64 + 16 * uint64_t(cairo_region_num_rectangles(r.get()));
+    if (!Reserve(bytes)) return r;
+    return RegionPtr(cairo_region_reference(r.get()), [this, bytes](cairo_region_t* q) {
+      cairo_region_destroy(q);
+      Release(bytes);
+    });
   }
   std::shared_ptr<cairo_surface_t> NewMask() {
     const int mstride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
@@ -470,7 +592,7 @@ struct Canvas::Impl {
       Clip n;
       n.any = true;
       if (region) {
-        n.region = CopyRegion(region);
+        n.region = Kept(CopyRegion(region));
       } else if (path) {
         n.paths.push_back(path);
       } else {
@@ -499,9 +621,9 @@ struct Canvas::Impl {
         if (c.region) {
           RegionPtr r = CopyRegion(c.region.get());
           cairo_region_intersect(r.get(), region);
-          c.region = r;
+          c.region = Kept(r);
         } else {
-          c.region = CopyRegion(region);
+          c.region = Kept(CopyRegion(region));
         }
       } else {
         c.paths.push_back(path);
@@ -527,7 +649,7 @@ struct Canvas::Impl {
         cairo_region_intersect(r.get(), region);
       c = Clip();
       c.any = true;
-      c.region = r;
+      c.region = Kept(r);
       return;
     }
     // Anything else through a coverage mask.
@@ -560,9 +682,18 @@ struct Canvas::Impl {
     c.mask = mask;
   }
   // A device-space fill as a clip shape.
+  // A path of more than a few segments is made a mask at once: cairo would intersect every drawing with it, at a cost
+  // that grows faster than the path.
   void CombinePath(Clip& c, int mode, const DevPath& p, cairo_fill_rule_t rule) {
-    std::shared_ptr<const ClipPath> shared = MakeClipPath(p, rule);
-    if (!shared) return;
+    std::shared_ptr<const ClipPath> shared;
+    if (p.ops.size() <= kMaxClipPathOps) {
+      shared = MakeClipPath(p, rule);
+      if (!shared) return;
+    } else {
+      double rows = 0;
+      Measure(p, height, nullptr, &rows);
+      if (!ScanWork(rows)) return;
+    }
     Combine(c, mode, nullptr, shared, [&](cairo_t* mc) {
       cairo_set_antialias(mc, CAIRO_ANTIALIAS_NONE);
       Emit(mc, p, 0);
@@ -589,7 +720,7 @@ struct Canvas::Impl {
       if (c.region) {
         RegionPtr r = CopyRegion(c.region.get());
         cairo_region_intersect(r.get(), b.region.get());
-        c.region = r;
+        c.region = Kept(r);
       } else {
         c.region = b.region;
       }
@@ -618,42 +749,63 @@ struct Canvas::Impl {
 
   // --- Drawing with the clip ------------------------------------------------------------------
 
-  // Runs `draw` with the clip in force. `ext` bounds what it draws (device), so that a drawing through a mask works on
-  // that part of the picture only.
-  void Paint(RectD ext, const std::function<void(cairo_t*)>& draw) {
+  // Runs `draw` with the clip in force. `ext` bounds what it draws (device) and `segments` says how complex it is.
+  // Under a clip of several rectangles or of paths, a complex drawing is made apart (in a group of its own extent,
+  // without the clip) and then painted through the clip: cairo would otherwise intersect the drawing with the clip
+  // polygon by polygon, at a cost growing faster than both. Masks always work this way.
+  template <class Draw>
+  void Paint(RectD ext, size_t segments, const Draw& draw) {
     if (!Live()) return;
     ApplyClip();
+    if (clipComplexity > 64 && !ScanWork(clipComplexity * 3)) return;
+    if (++paints % kPaintsEvery == 0 && !TimeOk()) return;
     std::vector<cairo_surface_t*> masks;
     if (st.meta.any && st.meta.mask) masks.push_back(st.meta.mask.get());
     if (st.clip.any && st.clip.mask) masks.push_back(st.clip.mask.get());
-    cairo_save(cr);
-    uint64_t temp = 0;
-    if (!masks.empty()) {
-      const double x0 = std::clamp(std::floor(ext.left) - 2, 0.0, double(width));
-      const double y0 = std::clamp(std::floor(ext.top) - 2, 0.0, double(height));
-      const double x1 = std::clamp(std::ceil(ext.right) + 2, 0.0, double(width));
-      const double y1 = std::clamp(std::ceil(ext.bottom) + 2, 0.0, double(height));
-      if (x1 <= x0 || y1 <= y0) {
-        cairo_restore(cr);
-        return;
-      }
-      temp = uint64_t((x1 - x0) * (y1 - y0)) * 4 * masks.size();
-      if (!ScanWork(double(temp) / 8) || !Reserve(temp)) {
-        cairo_restore(cr);
-        return;
-      }
-      cairo_new_path(cr);
-      cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
-      cairo_clip(cr);
-      for (size_t i = 0; i < masks.size(); ++i) cairo_push_group(cr);
+    const bool apart = !masks.empty() || (clipComplex && segments > kDirectSegments);
+    if (!apart) {
+      cairo_save(cr);
+      draw(cr);
+      cairo_restore(cr);
+      Recover();
+      return;
     }
+    double cx0, cy0, cx1, cy1;
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    const double x0 = std::clamp(std::max(std::floor(ext.left) - 2, std::floor(cx0)), 0.0, double(width));
+    const double y0 = std::clamp(std::max(std::floor(ext.top) - 2, std::floor(cy0)), 0.0, double(height));
+    const double x1 = std::clamp(std::min(std::ceil(ext.right) + 2, std::ceil(cx1)), 0.0, double(width));
+    const double y1 = std::clamp(std::min(std::ceil(ext.bottom) + 2, std::ceil(cy1)), 0.0, double(height));
+    if (!(x1 > x0 && y1 > y0)) return;
+    const double area = (x1 - x0) * (y1 - y0);
+    const uint64_t temp = uint64_t(area) * 4 * (1 + masks.size());
+    if (!ScanWork(area / 2 * double(1 + masks.size())) || !Reserve(temp)) return;
+    cairo_save(cr);
+    cairo_reset_clip(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_clip(cr);
+    cairo_push_group(cr);
     draw(cr);
-    for (size_t i = masks.size(); i-- > 0;) {
-      cairo_pop_group_to_source(cr);
-      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-      cairo_mask_surface(cr, masks[i], 0, 0);
+    cairo_pattern_t* drawn = cairo_pop_group(cr);
+    cairo_restore(cr);  // the clip again
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_clip(cr);
+    for (size_t i = 1; i < masks.size(); ++i) cairo_push_group(cr);
+    cairo_set_source(cr, drawn);
+    if (masks.empty()) {
+      cairo_paint(cr);
+    } else {
+      cairo_mask_surface(cr, masks[0], 0, 0);
+      for (size_t i = 1; i < masks.size(); ++i) {
+        cairo_pop_group_to_source(cr);
+        cairo_mask_surface(cr, masks[i], 0, 0);
+      }
     }
     cairo_restore(cr);
+    cairo_pattern_destroy(drawn);
     Release(temp);
     Recover();
   }
@@ -759,36 +911,22 @@ struct Canvas::Impl {
         if (rop && st.rop2 == R2_NOP) return false;
         cairo_surface_t* h = HatchSurface(b.hatch);
         if (!h) return false;
-        cairo_pattern_t* pat;
+        // One tile: the background in OPAQUE mode, then the lines in the brush colour.
+        cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+        cairo_t* tc = cairo_create(tile);
         if (st.bkMode == gdi::OPAQUE) {
-          // Background then lines, as one tile.
-          cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
-          cairo_t* tc = cairo_create(tile);
           SourceColor(tc, st.bkColor);
           cairo_paint(tc);
-          SourceColor(tc, b.color);
-          cairo_mask_surface(tc, h, 0, 0);
-          cairo_destroy(tc);
-          pat = cairo_pattern_create_for_surface(tile);
-          cairo_surface_destroy(tile);
-          cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
-          cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
-          cairo_set_source(c, pat);
-          cairo_pattern_destroy(pat);
-        } else {
-          // Lines only: a colour masked by the tile. Drawn as a pattern of the colour.
-          cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
-          cairo_t* tc = cairo_create(tile);
-          SourceColor(tc, b.color);
-          cairo_mask_surface(tc, h, 0, 0);
-          cairo_destroy(tc);
-          pat = cairo_pattern_create_for_surface(tile);
-          cairo_surface_destroy(tile);
-          cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
-          cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
-          cairo_set_source(c, pat);
-          cairo_pattern_destroy(pat);
         }
+        SourceColor(tc, b.color);
+        cairo_mask_surface(tc, h, 0, 0);
+        cairo_destroy(tc);
+        cairo_pattern_t* pat = cairo_pattern_create_for_surface(tile);
+        cairo_surface_destroy(tile);
+        cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
+        cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
+        cairo_set_source(c, pat);
+        cairo_pattern_destroy(pat);
         if (rop && (st.rop2 == R2_NOT || st.rop2 == R2_XORPEN)) cairo_set_operator(c, CAIRO_OPERATOR_DIFFERENCE);
         return true;
       }
@@ -820,8 +958,8 @@ struct Canvas::Impl {
     if (p.bad || p.Empty() || b.style == gdi::BS_NULL || !Live()) return;
     double rows = 0;
     Measure(p, height, nullptr, &rows);
-    if (!ScanWork(rows)) return;
-    Paint(Bounds(p), [&](cairo_t* c) {
+    if (!ScanWork(rows) || !ScanWork(Crossings(p, height))) return;
+    Paint(Bounds(p), p.ops.size(), [&](cairo_t* c) {
       cairo_save(c);
       if (BrushSource(c, b)) {
         cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE);
@@ -915,13 +1053,69 @@ struct Canvas::Impl {
         for (size_t i = 0; i < n; ++i) dashes.push_back(dashes[i]);
         period *= 2;
       }
-      if (period > 0 && devPeriod > 0 && pathLength / devPeriod <= kMaxDashes)
+      if (period > 0 && devPeriod > 0 && pathLength / devPeriod <= kMaxDashes) {
         cairo_set_dash(c, dashes.data(), int(dashes.size()), 0);
+        lastDashes = pathLength / devPeriod * double(dashes.size()) / 2;
+      }
     }
     return true;
   }
 
+  // Strokes a path in batches of at most kStrokeBatch segments: the edges of one stroke are intersected with each
+  // other, at a cost growing with the square of their number, while batches are drawn one over the other. A figure cut
+  // in two starts its second batch with the first batch's last segment, so that the join there is drawn.
   void Stroke(const DevPath& p, const LogPen& pen, const cairo_matrix_t& mat, const LogBrush* brush = nullptr) {
+    if (p.bad || p.Empty() || !Live()) return;
+    if (p.ops.size() <= kStrokeBatch) return StrokeBatch(p, pen, mat, brush);
+    DevPath batch;
+    PointD figureStart{}, from{}, cur{};
+    const PathOp* lastSegment = nullptr;
+    bool cut = false;
+    auto flush = [&]() {
+      if (!batch.ops.empty()) StrokeBatch(batch, pen, mat, brush);
+      batch.ops.clear();
+    };
+    for (const PathOp& op : p.ops) {
+      if (!Live()) return;
+      switch (op.kind) {
+        case PathOp::Move:
+          if (batch.ops.size() >= kStrokeBatch) flush();
+          batch.ops.push_back(op);
+          figureStart = cur = op.p[0];
+          lastSegment = nullptr;
+          cut = false;
+          break;
+        case PathOp::Line:
+        case PathOp::Curve:
+          if (batch.ops.size() >= kStrokeBatch) {
+            flush();
+            if (lastSegment) {
+              batch.ops.push_back({PathOp::Move, {from, {}, {}}});
+              batch.ops.push_back(*lastSegment);
+            } else {
+              batch.ops.push_back({PathOp::Move, {cur, {}, {}}});
+            }
+            cut = true;
+          }
+          batch.ops.push_back(op);
+          from = cur;
+          cur = op.kind == PathOp::Line ? op.p[0] : op.p[2];
+          lastSegment = &op;
+          break;
+        case PathOp::Close:
+          if (cut)
+            batch.ops.push_back({PathOp::Line, {figureStart, {}, {}}});
+          else
+            batch.ops.push_back(op);
+          cur = figureStart;
+          lastSegment = nullptr;
+          cut = false;
+          break;
+      }
+    }
+    flush();
+  }
+  void StrokeBatch(const DevPath& p, const LogPen& pen, const cairo_matrix_t& mat, const LogBrush* brush) {
     if (p.bad || p.Empty() || !Live()) return;
     if ((pen.style & gdi::PS_STYLE_MASK) == gdi::PS_NULL) return;
     if (st.rop2 == R2_NOP) return;
@@ -935,7 +1129,7 @@ struct Canvas::Impl {
     const double grow = devWidth * std::max(1.0, std::clamp(st.miterLimit, 1.0, 100.0)) + 2;
     if (!ScanWork(rows + grow * (p.ops.size() + 1) / 4)) return;
     ext = {ext.left - grow, ext.top - grow, ext.right + grow, ext.bottom + grow};
-    Paint(ext, [&](cairo_t* c) {
+    Paint(ext, p.ops.size(), [&](cairo_t* c) {
       cairo_save(c);
       bool ok;
       if (brush)
@@ -979,7 +1173,11 @@ struct Canvas::Impl {
       cairo_new_path(c);
       cairo_restore(c);
     });
+    // The dashes drawn count too (a long line is stroked in batches, each with at most kMaxDashes dashes).
+    ScanWork(lastDashes * 16);
+    lastDashes = 0;
   }
+  double lastDashes = 0;  // dashes of the last stroke
 
   // The path of a bracket, its memory counted.
   uint64_t bracketBytes = 0;
@@ -1083,6 +1281,7 @@ struct Canvas::Impl {
     auto pt = [&](double t) { return PointD{cx + rx * std::cos(t), cy + ry * std::sin(t)}; };
     auto dv = [&](double t) { return PointD{-rx * std::sin(t), ry * std::cos(t)}; };
     const int segs = std::max(1, int(std::ceil(std::fabs(s) / (kPi / 2) - 1e-9)));
+    p.ops.reserve(p.ops.size() + size_t(segs) + 3);
     const double delta = s / segs, k = 4.0 / 3.0 * std::tan(delta / 4);
     const PointD first = pt(t0);
     if (connect && p.open)
@@ -1133,6 +1332,7 @@ struct Canvas::Impl {
   }
   void BoxPath(DevPath& p, const BoxFrame& f) {
     const RectD r = f.box;
+    p.ops.reserve(p.ops.size() + 6);
     p.MoveTo(Map(f.tm, {r.left, r.top}));
     p.LineTo(Map(f.tm, {r.right, r.top}));
     p.LineTo(Map(f.tm, {r.right, r.bottom}));
@@ -1141,6 +1341,7 @@ struct Canvas::Impl {
   }
   void RectPath(DevPath& p, const RectD& box) {
     const RectD r = Norm(box);
+    p.ops.reserve(p.ops.size() + 6);
     p.MoveTo(Dev({r.left, r.top}));
     p.LineTo(Dev({r.right, r.top}));
     p.LineTo(Dev({r.right, r.bottom}));
@@ -1210,10 +1411,16 @@ Canvas::Impl::Face* Canvas::Impl::GetFace(const LogFont& lf) {
   for (wchar_t ch : name) key += std::to_string(ch < 128 ? std::tolower(int(ch)) : int(ch)) + ",";
   key += "|" + std::to_string(lf.weight) + "|" + (lf.italic ? "i" : "r") + "|" + std::to_string(lf.charset);
   if (auto it = faces.find(key); it != faces.end()) return it->second->face ? it->second.get() : nullptr;
+  if (faces.size() >= kMaxFaces) {
+    // A file asking for font after font: later ones are drawn in a face already open.
+    for (auto& [k, f] : faces)
+      if (f->face) return f.get();
+    return nullptr;
+  }
   auto face = std::make_unique<Face>();
   std::string path;
   int index = 0;
-  if (faces.size() < 64 && LwResolveFontFile(name.c_str(), lf.weight, lf.italic, lf.charset, &path, &index)) {
+  if (LwResolveFontFile(name.c_str(), lf.weight, lf.italic, lf.charset, &path, &index)) {
     LwFreeTypeLock lock;
     FT_Library lib = LwFreeType::Acquire();
     FT_Face ft = nullptr;
@@ -1509,8 +1716,10 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
   }
   if (!Live()) return;
 
-  // The glyph outlines of what lies on the picture, as one path.
+  // The glyph outlines of what lies on the picture, as one path filled in batches of whole glyphs: the edges of one
+  // fill are intersected with each other (letters drawn over each other would cost the square of their number).
   DevPath glyphs;
+  std::vector<size_t> cuts{0};
   if (face) {
     for (const Item& it : items) {
       if (!Tick(4)) return;
@@ -1543,6 +1752,7 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
           case PathOp::Close: glyphs.Close(); break;
         }
       }
+      if (glyphs.ops.size() - cuts.back() >= kGlyphBatch) cuts.push_back(glyphs.ops.size());
       if (glyphs.ops.size() > (size_t(1) << 19)) break;
     }
   }
@@ -1570,28 +1780,33 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
   if (!ScanWork(rows)) return;
   DevPath clipRect;
   if ((options & gdi::ETO_CLIPPED) && rect) RectPath(clipRect, *rect);
-  RectD inked = Bounds(glyphs);
-  inked = {inked.left - embolden, inked.top - embolden, inked.right + embolden, inked.bottom + embolden};
-  Paint(inked, [&](cairo_t* c) {
-    cairo_save(c);
-    if (!clipRect.Empty() && !clipRect.bad) {
-      Emit(c, clipRect, 0);
-      cairo_clip(c);
-    }
-    SourceColor(c, st.textColor);
-    cairo_set_antialias(c, CAIRO_ANTIALIAS_GRAY);
-    cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
-    Emit(c, glyphs, 0);
-    if (embolden > 0) {
-      cairo_fill_preserve(c);
-      cairo_set_line_width(c, std::min(embolden, 2 * Diagonal()));
-      cairo_set_line_join(c, CAIRO_LINE_JOIN_ROUND);
-      cairo_stroke(c);
-    } else {
-      cairo_fill(c);
-    }
-    cairo_restore(c);
-  });
+  if (cuts.back() != glyphs.ops.size()) cuts.push_back(glyphs.ops.size());
+  for (size_t k = 0; k + 1 < cuts.size() && Live(); ++k) {
+    DevPath batch;
+    batch.ops.assign(glyphs.ops.begin() + ptrdiff_t(cuts[k]), glyphs.ops.begin() + ptrdiff_t(cuts[k + 1]));
+    RectD inked = Bounds(batch);
+    inked = {inked.left - embolden, inked.top - embolden, inked.right + embolden, inked.bottom + embolden};
+    Paint(inked, batch.ops.size(), [&](cairo_t* c) {
+      cairo_save(c);
+      if (!clipRect.Empty() && !clipRect.bad) {
+        Emit(c, clipRect, 0);
+        cairo_clip(c);
+      }
+      SourceColor(c, st.textColor);
+      cairo_set_antialias(c, CAIRO_ANTIALIAS_GRAY);
+      cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
+      Emit(c, batch, 0);
+      if (embolden > 0) {
+        cairo_fill_preserve(c);
+        cairo_set_line_width(c, std::min(embolden, 2 * Diagonal()));
+        cairo_set_line_join(c, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke(c);
+      } else {
+        cairo_fill(c);
+      }
+      cairo_restore(c);
+    });
+  }
 }
 
 // --- Bitmaps ---------------------------------------------------------------------------------------
@@ -1711,7 +1926,7 @@ void Canvas::Impl::StretchDib(const RectD& dest, const RectD& src, const DibRef*
     if (!ScanWork(16 + w * h / 4)) return;
   }
   auto fillArea = [&](const std::function<bool(cairo_t*)>& source) {
-    Paint(ext, [&](cairo_t* c) {
+    Paint(ext, 4, [&](cairo_t* c) {
       cairo_save(c);
       if (source(c)) {
         cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE);
@@ -1798,7 +2013,7 @@ void Canvas::Impl::StretchDib(const RectD& dest, const RectD& src, const DibRef*
     covered.LineTo(at(cw, ch));
     covered.LineTo(at(0, ch));
     covered.Close();
-    Paint(ext, [&](cairo_t* c) {
+    Paint(ext, 4, [&](cairo_t* c) {
       cairo_save(c);
       cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE);
       if (!covered.bad) {
@@ -2053,10 +2268,16 @@ void Canvas::RestoreDC(int n) {
     --cur;
   }
   if (cur == target) return;
-  // Back to the state saved at level `target`.
+  // Back to the state saved at level `target`; the clip is set again only when it differs (a saved state shares the
+  // rectangles, paths and masks of the clip it saved).
+  auto same = [](const Clip& a, const Clip& b) {
+    return a.any == b.any && a.region == b.region && a.paths == b.paths && a.mask == b.mask;
+  };
+  const State& back = d.saved[size_t(target)];
+  const bool clipChanged = !same(d.st.clip, back.clip) || !same(d.st.meta, back.meta);
   d.st = std::move(d.saved[size_t(target)]);
   d.saved.resize(size_t(target));
-  d.clipDirty = true;
+  if (clipChanged) d.clipDirty = true;
   d.UpdateMatrix();
 }
 
@@ -2122,6 +2343,8 @@ PointD Canvas::CurrentPosition() const { return impl_->st.cp; }
 void Canvas::Polyline(const PointD* pts, size_t n) {
   Impl& d = *impl_;
   if (!d.Live() || !pts || n < 2) return;
+  const Impl::Hold hold(d, (uint64_t(n) + 2) * sizeof(PathOp));
+  if (!hold.ok) return;
   DevPath path;
   path.ops.reserve(n + 1);
   path.MoveTo(d.Dev(pts[0]));
@@ -2136,6 +2359,8 @@ void Canvas::Polyline(const PointD* pts, size_t n) {
 void Canvas::PolylineTo(const PointD* pts, size_t n) {
   Impl& d = *impl_;
   if (!d.Live() || !pts || n == 0) return;
+  const Impl::Hold hold(d, (uint64_t(n) + 2) * sizeof(PathOp));
+  if (!hold.ok) return;
   DevPath path;
   if (d.inPath && d.bracket.open) {
     path.open = true;
@@ -2154,6 +2379,8 @@ void Canvas::PolylineTo(const PointD* pts, size_t n) {
 void Canvas::PolyBezier(const PointD* pts, size_t n) {
   Impl& d = *impl_;
   if (!d.Live() || !pts || n < 4) return;
+  const Impl::Hold hold(d, (uint64_t(n) / 3 + 2) * sizeof(PathOp));
+  if (!hold.ok) return;
   n = 1 + (n - 1) / 3 * 3;
   DevPath path;
   path.ops.reserve(n + 1);
@@ -2168,6 +2395,8 @@ void Canvas::PolyBezier(const PointD* pts, size_t n) {
 void Canvas::PolyBezierTo(const PointD* pts, size_t n) {
   Impl& d = *impl_;
   if (!d.Live() || !pts || n < 3) return;
+  const Impl::Hold hold(d, (uint64_t(n) / 3 + 2) * sizeof(PathOp));
+  if (!hold.ok) return;
   n = n / 3 * 3;
   DevPath path;
   if (d.inPath && d.bracket.open)
@@ -2186,6 +2415,8 @@ void Canvas::PolyBezierTo(const PointD* pts, size_t n) {
 void Canvas::PolyDraw(const PointD* pts, const uint8_t* types, size_t n) {
   Impl& d = *impl_;
   if (!d.Live() || !pts || !types || n == 0) return;
+  const Impl::Hold hold(d, (2 * uint64_t(n) + 2) * sizeof(PathOp));
+  if (!hold.ok) return;
   // The whole call is checked first: Bezier points come in threes.
   for (size_t i = 0; i < n; ++i) {
     const uint8_t t = types[i] & ~1;
@@ -2228,6 +2459,8 @@ void Canvas::PolyDraw(const PointD* pts, const uint8_t* types, size_t n) {
 void Canvas::Polygon(const PointD* pts, size_t n) {
   Impl& d = *impl_;
   if (!d.Live() || !pts || n < 2) return;
+  const Impl::Hold hold(d, (uint64_t(n) + 2) * sizeof(PathOp));
+  if (!hold.ok) return;
   DevPath path;
   path.ops.reserve(n + 1);
   path.MoveTo(d.Dev(pts[0]));
@@ -2242,7 +2475,12 @@ void Canvas::Polygon(const PointD* pts, size_t n) {
 void Canvas::PolyPolygon(const PointD* pts, const uint32_t* counts, size_t polygons) {
   Impl& d = *impl_;
   if (!d.Live() || !pts || !counts) return;
+  uint64_t total = 0;
+  for (size_t k = 0; k < polygons; ++k) total += uint64_t(counts[k]) + 1;
+  const Impl::Hold hold(d, (total + 2) * sizeof(PathOp));
+  if (!hold.ok) return;
   DevPath path;
+  path.ops.reserve(size_t(total));
   size_t at = 0;
   for (size_t k = 0; k < polygons; ++k) {
     const size_t c = counts[k];
@@ -2262,7 +2500,12 @@ void Canvas::PolyPolygon(const PointD* pts, const uint32_t* counts, size_t polyg
 void Canvas::PolyPolyline(const PointD* pts, const uint32_t* counts, size_t lines) {
   Impl& d = *impl_;
   if (!d.Live() || !pts || !counts) return;
+  uint64_t total = 0;
+  for (size_t k = 0; k < lines; ++k) total += uint64_t(counts[k]) + 1;
+  const Impl::Hold hold(d, (total + 2) * sizeof(PathOp));
+  if (!hold.ok) return;
   DevPath path;
+  path.ops.reserve(size_t(total));
   size_t at = 0;
   for (size_t k = 0; k < lines; ++k) {
     const size_t c = counts[k];
@@ -2404,7 +2647,7 @@ void Canvas::SetPixel(PointD p, uint32_t colorref) {
   if (!Finite(q)) return;
   const double x = std::floor(q.x + 0.5), y = std::floor(q.y + 0.5);
   if (x < 0 || y < 0 || x >= d.width || y >= d.height) return;
-  d.Paint({x, y, x + 1, y + 1}, [&](cairo_t* c) {
+  d.Paint({x, y, x + 1, y + 1}, 1, [&](cairo_t* c) {
     cairo_save(c);
     SourceColor(c, colorref);
     cairo_rectangle(c, x, y, 1, 1);
@@ -2556,6 +2799,8 @@ void Canvas::SelectClipPath(int mode) {
 void Canvas::FillRegion(const std::vector<RectD>& rects, const LogBrush& brush) {
   Impl& d = *impl_;
   if (!d.Live() || d.inPath) return;
+  const Impl::Hold hold(d, uint64_t(rects.size()) * (5 * sizeof(PathOp) + sizeof(cairo_rectangle_int_t)));
+  if (!hold.ok) return;
   const auto dev = d.DeviceRects(rects, true);
   if (dev.empty() || !d.Live()) return;
   d.Fill(d.RectsPath(dev), brush, gdi::WINDING);
@@ -2566,17 +2811,19 @@ void Canvas::PaintRegion(const std::vector<RectD>& rects) { FillRegion(rects, im
 void Canvas::FrameRegion(const std::vector<RectD>& rects, const LogBrush& brush, double width, double height) {
   Impl& d = *impl_;
   if (!d.Live() || d.inPath || !Ok2(width, height)) return;
+  const Impl::Hold hold(d, uint64_t(rects.size()) * (5 * sizeof(PathOp) + sizeof(cairo_rectangle_int_t)));
+  if (!hold.ok) return;
   const auto dev = d.DeviceRects(rects, true);
   if (dev.empty() || !d.Live()) return;
   const Linear lin = d.Lin();
   const int fw = int(std::clamp(std::round(std::fabs(width) * std::hypot(lin.a, lin.c)), 1.0, double(d.width)));
   const int fh = int(std::clamp(std::round(std::fabs(height) * std::hypot(lin.b, lin.d)), 1.0, double(d.height)));
-  RegionPtr r = WrapRegion(cairo_region_create_rectangles(dev.data(), int(dev.size())));
-  RegionPtr inner = CopyRegion(r.get());
+  RegionPtr r = d.Kept(WrapRegion(cairo_region_create_rectangles(dev.data(), int(dev.size()))));
+  RegionPtr inner = d.Kept(CopyRegion(r.get()));
   const int shifts[4][2] = {{fw, 0}, {-fw, 0}, {0, fh}, {0, -fh}};
   for (const auto& s : shifts) {
     if (!d.Tick(dev.size())) return;
-    RegionPtr moved = CopyRegion(r.get());
+    RegionPtr moved = d.Kept(CopyRegion(r.get()));
     cairo_region_translate(moved.get(), s[0], s[1]);
     cairo_region_intersect(inner.get(), moved.get());
   }
@@ -2589,10 +2836,12 @@ void Canvas::FrameRegion(const std::vector<RectD>& rects, const LogBrush& brush,
 void Canvas::InvertRegion(const std::vector<RectD>& rects) {
   Impl& d = *impl_;
   if (!d.Live() || d.inPath) return;
+  const Impl::Hold hold(d, uint64_t(rects.size()) * (5 * sizeof(PathOp) + sizeof(cairo_rectangle_int_t)));
+  if (!hold.ok) return;
   const auto dev = d.DeviceRects(rects, true);
   if (dev.empty() || !d.Live()) return;
   const DevPath p = d.RectsPath(dev);
-  d.Paint(Bounds(p), [&](cairo_t* c) {
+  d.Paint(Bounds(p), p.ops.size(), [&](cairo_t* c) {
     cairo_save(c);
     SourceColor(c, 0xFFFFFF);
     cairo_set_operator(c, CAIRO_OPERATOR_DIFFERENCE);
@@ -2642,6 +2891,8 @@ void Canvas::SelectClipRegion(const std::vector<RectD>& deviceRects, int mode) {
     d.clipDirty = true;
     return;
   }
+  const Impl::Hold hold(d, uint64_t(deviceRects.size()) * 2 * sizeof(cairo_rectangle_int_t));
+  if (!hold.ok) return;
   const auto dev = d.DeviceRects(deviceRects, false);
   if (!d.Live()) return;
   d.CombineRects(d.st.clip, mode, dev);
@@ -2656,7 +2907,7 @@ void Canvas::OffsetClipRegion(double dx, double dy) {
   const double oy = std::round(std::clamp(o.y, -kMaxCoord, kMaxCoord));
   Clip& c = d.st.clip;
   if (c.region) {
-    RegionPtr r = CopyRegion(c.region.get());
+    RegionPtr r = d.Kept(CopyRegion(c.region.get()));
     cairo_region_translate(r.get(), int(ox), int(oy));
     c.region = r;
   }

@@ -6,6 +6,7 @@
 #include <fontfiles.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -335,6 +336,39 @@ TEST(MetafileCanvasShapes, DashedCosmeticLineHasGapsAndSolidLineNone) {
   }
 }
 
+TEST(MetafileCanvasShapes, LongLinesDrawnInBatchesKeepTheirJoins) {
+  // 255 short segments along a line, then a right angle: the line is stroked in batches cut right at the corner, whose
+  // miter must still be there; and a long zigzag drawn whole matches the same drawn as overlapping pairs of segments.
+  std::vector<PointD> corner;
+  for (int i = 0; i <= 255; ++i) corner.push_back({10 + i * 90.0 / 255, 30});
+  corner.push_back({100, 5});
+  const auto px = Draw(120, 50, kWhite, [&](Canvas& c) {
+    c.SelectPen(Pen(kBlueRef, 10, gdi::PS_GEOMETRIC | gdi::PS_ENDCAP_FLAT | gdi::PS_JOIN_MITER));
+    c.Polyline(corner.data(), corner.size());
+  });
+  ExpectProbes(px, {{50, 30, kBlue}, {100, 20, kBlue}, {103, 33, kBlue}, {108, 38, kWhite}}, "corner");
+
+  std::vector<PointD> zigzag;
+  for (int i = 0; i <= 600; ++i) zigzag.push_back({5 + i * 0.3, i % 2 ? 10.0 : 50.0});
+  auto draw = [&](bool pairs) {
+    return Draw(200, 60, kWhite, [&](Canvas& c) {
+      c.SelectPen(Pen(kBlueRef, 3, gdi::PS_GEOMETRIC | gdi::PS_ENDCAP_FLAT | gdi::PS_JOIN_MITER));
+      c.SetMiterLimit(20);
+      if (!pairs) return c.Polyline(zigzag.data(), zigzag.size());
+      for (size_t i = 0; i + 2 < zigzag.size(); ++i) c.Polyline(zigzag.data() + i, 3);
+    });
+  };
+  const auto whole = draw(false), pairs = draw(true);
+  int differ = 0, blue = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 200; ++x) {
+      differ += At(whole, x, y) != At(pairs, x, y);
+      blue += At(whole, x, y) == kBlue;
+    }
+  EXPECT_GT(blue, 2000);
+  EXPECT_LT(differ, blue / 200);
+}
+
 // --- Transforms --------------------------------------------------------------------------------
 
 TEST(MetafileCanvasTransforms, AKnownRectangleLandsOnKnownPixels) {
@@ -546,6 +580,46 @@ TEST(MetafileCanvasClip, EveryModeOnRectanglesPathsAndMasks) {
                     {35, 5, k.none ? kRed : kWhite}},
                    name);
     }
+  }
+}
+
+TEST(MetafileCanvasClip, LongClipPathsClipAsShortOnesDo) {
+  // A circle of 8 and of 600 segments (the long one becomes a mask), intersected with the right half.
+  for (int segments : {8, 600}) {
+    const auto px = Draw(40, 40, kWhite, [&](Canvas& c) {
+      std::vector<PointD> circle;
+      for (int i = 0; i < segments; ++i)
+        circle.push_back(
+            {20 + 15 * std::cos(i * 2 * 3.14159265 / segments), 20 + 15 * std::sin(i * 2 * 3.14159265 / segments)});
+      c.BeginPath();
+      c.Polygon(circle.data(), circle.size());
+      c.EndPath();
+      c.SelectClipPath(gdi::RGN_COPY);
+      c.IntersectClipRect({20, 0, 40, 40});
+      c.SelectPen(NullPen());
+      c.SelectBrush(Brush(kRedRef));
+      for (int i = 0; i < 40; ++i) c.Rectangle({0, double(i), 40, double(i + 1) + 1});
+    });
+    ExpectProbes(px, {{25, 20, kRed}, {15, 20, kWhite}, {38, 20, kWhite}, {25, 2, kWhite}, {30, 10, kRed}},
+                 std::to_string(segments) + " segments");
+  }
+}
+
+TEST(MetafileCanvasClip, ComplexShapesUnderAClipOfSeveralRectangles) {
+  // A circle of 200 segments (drawn apart and painted through the clip) and of 8, under two rectangles.
+  for (int segments : {8, 200}) {
+    const auto px = Draw(40, 40, kWhite, [&](Canvas& c) {
+      c.SelectClipRegion({{0, 0, 20, 40}, {25, 10, 40, 30}}, gdi::RGN_COPY);
+      std::vector<PointD> circle;
+      for (int i = 0; i < segments; ++i)
+        circle.push_back(
+            {20 + 18 * std::cos(i * 2 * 3.14159265 / segments), 20 + 18 * std::sin(i * 2 * 3.14159265 / segments)});
+      c.SelectPen(Pen(kBlueRef));
+      c.SelectBrush(Brush(kRedRef));
+      c.Polygon(circle.data(), circle.size());
+    });
+    ExpectProbes(px, {{10, 20, kRed}, {12, 8, kRed}, {22, 20, kWhite}, {30, 20, kRed}, {30, 5, kWhite}, {2, 20, kBlue}},
+                 std::to_string(segments) + " segments");
   }
 }
 
@@ -871,6 +945,45 @@ TEST(MetafileCanvasText, BoldIsBolderEvenInAFaceWithoutABoldStyle) {
   }
 }
 
+TEST(MetafileCanvasText, LettersDrawnOverEachOtherKeepTheirHoles) {
+  if (!HaveFonts()) GTEST_SKIP() << "no fonts installed";
+  // 3,000 letters O at one place (filled in batches of whole letters): the middle of the O stays empty.
+  const std::u16string text(3000, u'O');
+  const std::vector<double> dx(text.size(), 0.0);
+  const auto px = Draw(60, 60, kWhite, [&](Canvas& c) {
+    LogFont font;
+    font.height = -50;
+    font.face = u"Arial";
+    c.SelectFont(font);
+    c.SetBkMode(gdi::TRANSPARENT);
+    c.SetTextAlign(gdi::TA_BASELINE);
+    c.TextOut({8, 52}, text.data(), text.size(), dx.data(), 0, nullptr);
+  });
+  const Ink k = InkOf(px, kWhite);
+  ASSERT_GT(k.count, 100);
+  EXPECT_EQ(At(px, (k.x0 + k.x1) / 2, (k.y0 + k.y1) / 2), kWhite);
+  EXPECT_NE(At(px, k.x0 + 1, (k.y0 + k.y1) / 2), kWhite);
+}
+
+TEST(MetafileCanvasText, FontAfterFontStillDraws) {
+  if (!HaveFonts()) GTEST_SKIP() << "no fonts installed";
+  // 200 fonts of different names: past the fonts a picture opens, text is drawn in one already open.
+  Canvas c(100, 30, kWhite);
+  const std::u16string text = u"Ink";
+  for (int i = 0; i < 200; ++i) {
+    LogFont font;
+    font.height = -20;
+    const std::string name = "Face " + std::to_string(i);
+    font.face.assign(name.begin(), name.end());
+    c.SelectFont(font);
+    c.SetBkMode(gdi::TRANSPARENT);
+    c.TextOut({i == 199 ? 10.0 : -500.0, 2}, text.data(), text.size(), nullptr, 0, nullptr);
+  }
+  Image::LwPixels px;
+  ASSERT_TRUE(c.Finish(px));
+  EXPECT_GT(InkOf(px, kWhite).count, 20);
+}
+
 TEST(MetafileCanvasText, CanvasesInParallelThreadsDrawTheSame) {
   auto draw = [](int i) {
     return Draw(120, 40, kWhite, [&](Canvas& c) {
@@ -926,6 +1039,25 @@ TEST(MetafileCanvasBudget, RefusalsAreDeterministicAndHugeValuesFinish) {
     EXPECT_EQ(c.refusal(), Refusal::TooComplex);
   }
   {
+    // Saving and restoring around every shape under a clip of many rectangles does not set the clip again each time
+    // (which would count past the work budget after 7,500 restores). Time is not what this case is about.
+    Limits slow;
+    slow.time = std::chrono::minutes(5);
+    Canvas c(200, 200, 0, slow);
+    std::vector<RectD> stripes;  // 5,000 rectangles that do not merge
+    for (int i = 0; i < 5000; ++i) {
+      const double x = 2 * (i % 100), y = 4 * (i / 100);
+      stripes.push_back({x, y, x + 1, y + 2});
+    }
+    c.SelectClipRegion(stripes, gdi::RGN_COPY);
+    for (int i = 0; i < 10000 && !c.Refused(); ++i) {
+      c.SaveDC();
+      c.Rectangle({double(i % 190), double(i % 180), double(i % 190 + 10), double(i % 180 + 20)});
+      c.RestoreDC(-1);
+    }
+    EXPECT_FALSE(c.Refused());
+  }
+  {
     // A path bracket that keeps growing is counted too.
     Limits tight;
     tight.memoryBytes = 100 * 100 * 4 + 100000;
@@ -933,6 +1065,17 @@ TEST(MetafileCanvasBudget, RefusalsAreDeterministicAndHugeValuesFinish) {
     std::vector<PointD> pts(1000, PointD{1, 1});
     c.BeginPath();
     for (int i = 0; i < 100 && !c.Refused(); ++i) c.Polyline(pts.data(), pts.size());
+    EXPECT_EQ(c.refusal(), Refusal::TooComplex);
+  }
+  {
+    // So is a clip region of many rectangles.
+    Limits tight;
+    tight.memoryBytes = 100 * 100 * 4 + 100000;
+    Canvas c(100, 100, 0, tight);
+    std::vector<RectD> dots;
+    for (int i = 0; i < 10000; ++i)
+      dots.push_back({double(2 * (i % 50)), double(2 * (i / 50)), 2.0 * (i % 50) + 1, 2.0 * (i / 50) + 1});
+    c.SelectClipRegion(dots, gdi::RGN_COPY);
     EXPECT_EQ(c.refusal(), Refusal::TooComplex);
   }
   {

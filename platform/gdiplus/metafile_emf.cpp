@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <variant>
@@ -190,7 +191,8 @@ bool ReadPicture(const uint8_t* data, size_t size, Picture& pic) {
 
 class Player {
  public:
-  Player(Canvas& canvas, uint32_t handles) : canvas_(canvas), handles_(handles) {}
+  Player(Canvas& canvas, uint32_t handles, uint64_t patternBudget)
+      : canvas_(canvas), handles_(handles), patternBudget_(patternBudget) {}
 
   // Plays one record; false when the record is damaged.
   bool Play(const Record& r);
@@ -216,6 +218,10 @@ class Player {
   std::unordered_map<uint32_t, Object> objects_;
   std::vector<PointD> points_;
   std::vector<uint32_t> counts_;
+  // The bytes of the decoded patterns still held (by the table, the selected brush or saved
+  // states): each pattern gives its bytes back when its last holder lets go of it.
+  uint64_t patternBudget_;
+  std::shared_ptr<uint64_t> patternBytes_ = std::make_shared<uint64_t>(0);
 };
 
 bool Player::Points(const Record& r, size_t offset, uint32_t count, bool small, std::vector<PointD>& out) const {
@@ -459,12 +465,25 @@ bool Player::PatternBrush(const Record& r, uint32_t style) {
   DibRef dib;
   if (!Dib(r, r.U(16), r.U(20), r.U(24), r.U(28), r.U(12), dib)) return false;
   LogBrush brush;
-  brush.style = style;
-  auto pattern = std::make_shared<Image::LwPixels>();
-  if (dib.infoSize > 0 && canvas_.DecodeDib(dib, *pattern))
-    brush.pattern = std::move(pattern);
-  else
-    brush.style = gdi::BS_NULL;
+  brush.style = gdi::BS_NULL;
+  auto pattern = std::make_unique<Image::LwPixels>();
+  if (dib.infoSize > 0 && canvas_.DecodeDib(dib, *pattern)) {
+    // Patterns live as long as a brush holds them, which the canvas's budget does not see:
+    // counted here, and past their share of the budget the picture is too complex.
+    const uint64_t bytes = uint64_t(std::abs(int64_t(pattern->stride))) * uint64_t(std::max(pattern->height, 0)) +
+                           sizeof(Image::LwPixels);
+    if (bytes > patternBudget_ || *patternBytes_ > patternBudget_ - bytes) {
+      canvas_.Refuse(Refusal::TooComplex);
+      return true;
+    }
+    *patternBytes_ += bytes;
+    brush.style = style;
+    brush.pattern = std::shared_ptr<const Image::LwPixels>(
+        pattern.release(), [held = patternBytes_, bytes](const Image::LwPixels* p) {
+          *held -= bytes;
+          delete p;
+        });
+  }
   Store(r.U(8), std::move(brush));
   return true;
 }
@@ -967,7 +986,7 @@ Status PlayEmf(const uint8_t* data, size_t size, Image::LwPixels& px, Refusal* r
 
   // The object table the header declares (index 0 is the metafile itself).
   const uint32_t handles = std::min<uint32_t>(uint32_t(data[56]) | uint32_t(data[57]) << 8, kMaxHandles);
-  Player player(canvas, handles);
+  Player player(canvas, handles, limits.memoryBytes / 2);
 
   size_t at = headerSize;
   bool ended = false;

@@ -416,6 +416,31 @@ TEST(EmfPlayer, PastTheRecordBudgetIsTooComplex) {
   EXPECT_EQ(p.refusal, lwmeta::Refusal::TooComplex);
 }
 
+// Pattern brushes live as long as a brush holds them (here each in a saved state after its
+// deletion): past half the memory budget the picture is too complex; a few are drawn.
+TEST(EmfPlayer, PatternsHeldPastTheMemoryBudgetAreTooComplex) {
+  const auto dib = lwtest::MakeDib32(256, 256, [](int32_t x, int32_t) { return x % 2 ? 0xFFu : 0u; });
+  lwmeta::Limits limits;
+  limits.memoryBytes = uint64_t(4) << 20;  // 2 MiB for patterns: seven of 256 KiB
+  for (const int patterns : {12, 3}) {
+    SCOPED_TRACE(patterns);
+    EmfWriter w(64, 64);
+    for (int i = 0; i < patterns; ++i) {
+      w.CreateDibBrush(1, dib.first, dib.second).Select(1).Rectangle(0, 0, 64, 64);
+      w.Record(33, {}).Select(0x80000000).Delete(1);  // SAVEDC keeps the brush
+    }
+    const Played p = Play(w.Bytes(), limits);
+    if (patterns > 7) {
+      EXPECT_EQ(p.status, OutOfMemory);
+      EXPECT_EQ(p.refusal, lwmeta::Refusal::TooComplex);
+    } else {
+      ASSERT_EQ(p.status, Ok);
+      EXPECT_EQ(p.At(1, 1), kBlue);  // the pattern's odd columns
+      EXPECT_EQ(p.At(2, 1), 0xFF000000u);
+    }
+  }
+}
+
 void Put32At(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
 }

@@ -187,15 +187,21 @@ double Crossings(const DevPath& path, double height) {
     double At(double y) const { return y1 == y0 ? x0 : x0 + (x1 - x0) * (y - y0) / (y1 - y0); }
   };
   constexpr size_t kLong = 4096;        // edges
-  constexpr size_t kSampled = 1 << 18;  // edges looked at, at most: a longer path is judged by every stride-th edge
+  constexpr size_t kSampled = 1 << 18;  // edges looked at, about: a longer path is judged by one edge in `stride`
   if (path.ops.size() * 3 < kLong) return 0;
   const size_t stride = std::max<size_t>(1, path.ops.size() * 3 / kSampled);
   std::vector<Edge> edges;
   edges.reserve(std::min(path.ops.size() * 3, kSampled) + 3);
   PointD last{}, start{};
-  size_t seen = 0;
+  uint64_t state = 0x9E3779B97F4A7C15ull;  // edges are picked at random (a fixed stride could meet the path's period)
+  auto pick = [&]() {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return (z ^ (z >> 31)) % stride == 0;
+  };
   auto add = [&](PointD a, PointD b) {
-    if (a.y == b.y || seen++ % stride) return;
+    if (a.y == b.y || (stride > 1 && !pick())) return;
     if (a.y > b.y) std::swap(a, b);
     edges.push_back({a.x, a.y, b.x, b.y});
   };

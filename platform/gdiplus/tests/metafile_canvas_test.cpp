@@ -1079,6 +1079,23 @@ TEST(MetafileCanvasBudget, RefusalsAreDeterministicAndHugeValuesFinish) {
     EXPECT_EQ(c.refusal(), Refusal::TooComplex);
   }
   {
+    // 131,072 triangles of 90 shapes, each drawn about 1,456 times over: their edges coincide and cross each other
+    // billions of times, so the fill is refused before cairo starts on it (a sample of the edges taken at a fixed
+    // stride, a multiple of the 3 edges of a triangle, saw one kind of edge only and no crossings).
+    Canvas c(100, 100, 0);
+    std::vector<PointD> pts;
+    std::vector<uint32_t> counts(131072, 3);
+    for (int i = 0; i < 131072; ++i) {
+      pts.push_back({double(i % 90), 0});
+      pts.push_back({double(i % 90 + 10), 50});
+      pts.push_back({double(i % 90), 90});
+    }
+    c.SelectPen(NullPen());
+    c.SelectBrush(Brush(kRedRef));
+    c.PolyPolygon(pts.data(), counts.data(), counts.size());
+    EXPECT_EQ(c.refusal(), Refusal::TooComplex);
+  }
+  {
     Limits none;
     none.time = std::chrono::milliseconds(0);
     Canvas c(10, 10, 0, none);

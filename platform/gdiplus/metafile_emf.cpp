@@ -120,10 +120,6 @@ enum : uint32_t {
 constexpr uint32_t kStockObject = 0x80000000;
 constexpr uint32_t kMaxHandles = 65535;
 constexpr uint32_t ETO_NO_RECT = 0x100;
-// Points one record may draw: cairo fills a path in one call that nothing can interrupt, and a
-// few hundred thousand overlapping figures keep it busy for minutes; a record past this is
-// refused as too complex.
-constexpr uint64_t kMaxPointsPerRecord = 200'000;
 
 uint32_t Le32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -226,11 +222,6 @@ class Player {
 
 bool Player::Points(const Record& r, size_t offset, uint32_t count, bool small, std::vector<PointD>& out) const {
   if (!r.Holds(offset, count, small ? 4 : 8)) return false;
-  if (count > kMaxPointsPerRecord) {
-    canvas_.Refuse(Refusal::TooComplex);
-    out.clear();
-    return true;
-  }
   out.resize(count);
   const uint8_t* q = r.p + offset;
   for (uint32_t i = 0; i < count; ++i) {
@@ -250,7 +241,6 @@ bool Player::Poly(const Record& r, bool small) {
   if (!r.Holds(0, 28)) return false;
   const uint32_t n = r.U(24);
   if (!Points(r, 28, n, small, points_)) return false;
-  if (canvas_.Refused()) return true;
   const PointD* pts = points_.data();
   switch (r.type()) {
     case EMR_POLYBEZIER:
@@ -284,7 +274,6 @@ bool Player::PolyPoly(const Record& r, bool small) {
   if (!r.Holds(32, figures, 4)) return false;
   const uint64_t pointsAt = 32 + uint64_t(figures) * 4;
   if (!Points(r, pointsAt, total, small, points_)) return false;
-  if (canvas_.Refused()) return true;
   counts_.resize(figures);
   uint64_t sum = 0;
   for (uint32_t i = 0; i < figures; ++i) {
@@ -305,7 +294,6 @@ bool Player::PolyDraw(const Record& r, bool small) {
   const uint32_t n = r.U(24);
   if (!r.Holds(28, n, small ? 5 : 9)) return false;
   if (!Points(r, 28, n, small, points_)) return false;
-  if (canvas_.Refused()) return true;
   canvas_.PolyDraw(points_.data(), r.p + 28 + uint64_t(n) * (small ? 4 : 8), n);
   return true;
 }

@@ -45,8 +45,9 @@ constexpr double kNsPerScan = 10;         // about what cairo takes for one edge
 constexpr uint64_t kClockEvery = 16;      // records between looks at the clock
 constexpr uint64_t kPaintsEvery = 16;     // drawings between looks at the clock
 constexpr size_t kMaxClipPathOps = 256;   // segments of a path that cairo clips to; longer ones become masks
-constexpr size_t kStrokePiece = 256;      // segments stroked by one cairo call
-constexpr size_t kGlyphPiece = 2048;      // glyph outline segments filled by one cairo call
+constexpr size_t kMaxFaces = 64;          // fonts opened by one picture
+constexpr size_t kStrokeBatch = 256;      // segments stroked by one cairo call
+constexpr size_t kGlyphBatch = 2048;      // glyph outline segments filled by one cairo call
 constexpr size_t kDirectSegments = 64;    // segments of a drawing cairo intersects with a complex clip itself
 constexpr uint64_t kWorkEvery = 4096;     // units of work between looks at the clock
 
@@ -155,12 +156,18 @@ void Measure(const DevPath& path, double height, double* length, double* rows) {
         seg(last, op.p[0]);
         last = op.p[0];
         break;
-      case PathOp::Curve:
+      case PathOp::Curve: {
+        const double before = len;
         seg(last, op.p[0]);
         seg(op.p[0], op.p[1]);
         seg(op.p[1], op.p[2]);
+        // cairo flattens a curve that reaches the picture into lines, more of them the longer it is.
+        const double top = std::min({last.y, op.p[0].y, op.p[1].y, op.p[2].y});
+        const double bottom = std::max({last.y, op.p[0].y, op.p[1].y, op.p[2].y});
+        if (bottom >= 0 && top <= height) scan += 0.2 * std::sqrt(len - before);
         last = op.p[2];
         break;
+      }
       case PathOp::Close:
         seg(last, start);
         last = start;
@@ -179,10 +186,22 @@ double Crossings(const DevPath& path, double height) {
     double x0, y0, x1, y1;
     double At(double y) const { return y1 == y0 ? x0 : x0 + (x1 - x0) * (y - y0) / (y1 - y0); }
   };
+  constexpr size_t kLong = 4096;        // edges
+  constexpr size_t kSampled = 1 << 18;  // edges looked at, about: a longer path is judged by one edge in `stride`
+  if (path.ops.size() * 3 < kLong) return 0;
+  const size_t stride = std::max<size_t>(1, path.ops.size() * 3 / kSampled);
   std::vector<Edge> edges;
+  edges.reserve(std::min(path.ops.size() * 3, kSampled) + 3);
   PointD last{}, start{};
+  uint64_t state = 0x9E3779B97F4A7C15ull;  // edges are picked at random (a fixed stride could meet the path's period)
+  auto pick = [&]() {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return (z ^ (z >> 31)) % stride == 0;
+  };
   auto add = [&](PointD a, PointD b) {
-    if (a.y == b.y) return;
+    if (a.y == b.y || (stride > 1 && !pick())) return;
     if (a.y > b.y) std::swap(a, b);
     edges.push_back({a.x, a.y, b.x, b.y});
   };
@@ -205,7 +224,7 @@ double Crossings(const DevPath& path, double height) {
         break;
     }
   }
-  if (edges.size() < 4096) return 0;
+  if (edges.size() * stride < kLong) return 0;
   constexpr int kSamples = 16;
   double total = 0;
   std::vector<std::pair<double, double>> active;  // x at the upper row, x at the lower row
@@ -238,7 +257,7 @@ double Crossings(const DevPath& path, double height) {
       }
     }
   }
-  return total;
+  return total * double(stride) * double(stride);
 }
 
 using RegionPtr = std::shared_ptr<cairo_region_t>;
@@ -413,6 +432,18 @@ struct Canvas::Impl {
     return true;
   }
   void Release(uint64_t bytes) { used -= std::min(used, bytes); }
+  // Working memory counted while the object lives; `ok` false (and the picture refused) when it does not fit.
+  struct Hold {
+    Impl& d;
+    uint64_t n = 0;
+    bool ok;
+    Hold(Impl& impl, uint64_t bytes) : d(impl), ok(impl.Reserve(bytes)) {
+      if (ok) n = bytes;
+    }
+    ~Hold() { d.Release(n); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+  };
   // Counts the work of a drawing before cairo does it: refused when the total is past the budget, or when a large
   // drawing would run past the deadline.
   bool ScanWork(double rows) {
@@ -510,6 +541,16 @@ struct Canvas::Impl {
     cairo_new_path(cr);
     clipDirty = false;
   }
+  // A region kept by a clip (or worked on), its memory counted while it lives.
+  RegionPtr Kept(const RegionPtr& r) {
+    if (!r) return r;
+    const uint64_t bytes = 64 + 16 * uint64_t(cairo_region_num_rectangles(r.get()));
+    if (!Reserve(bytes)) return r;
+    return RegionPtr(cairo_region_reference(r.get()), [this, bytes](cairo_region_t* q) {
+      cairo_region_destroy(q);
+      Release(bytes);
+    });
+  }
   std::shared_ptr<cairo_surface_t> NewMask() {
     const int mstride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
     const uint64_t bytes = uint64_t(mstride) * uint64_t(height);
@@ -557,7 +598,7 @@ struct Canvas::Impl {
       Clip n;
       n.any = true;
       if (region) {
-        n.region = CopyRegion(region);
+        n.region = Kept(CopyRegion(region));
       } else if (path) {
         n.paths.push_back(path);
       } else {
@@ -586,9 +627,9 @@ struct Canvas::Impl {
         if (c.region) {
           RegionPtr r = CopyRegion(c.region.get());
           cairo_region_intersect(r.get(), region);
-          c.region = r;
+          c.region = Kept(r);
         } else {
-          c.region = CopyRegion(region);
+          c.region = Kept(CopyRegion(region));
         }
       } else {
         c.paths.push_back(path);
@@ -614,7 +655,7 @@ struct Canvas::Impl {
         cairo_region_intersect(r.get(), region);
       c = Clip();
       c.any = true;
-      c.region = r;
+      c.region = Kept(r);
       return;
     }
     // Anything else through a coverage mask.
@@ -685,7 +726,7 @@ struct Canvas::Impl {
       if (c.region) {
         RegionPtr r = CopyRegion(c.region.get());
         cairo_region_intersect(r.get(), b.region.get());
-        c.region = r;
+        c.region = Kept(r);
       } else {
         c.region = b.region;
       }
@@ -718,7 +759,8 @@ struct Canvas::Impl {
   // Under a clip of several rectangles or of paths, a complex drawing is made apart (in a group of its own extent,
   // without the clip) and then painted through the clip: cairo would otherwise intersect the drawing with the clip
   // polygon by polygon, at a cost growing faster than both. Masks always work this way.
-  void Paint(RectD ext, size_t segments, const std::function<void(cairo_t*)>& draw) {
+  template <class Draw>
+  void Paint(RectD ext, size_t segments, const Draw& draw) {
     if (!Live()) return;
     ApplyClip();
     if (clipComplexity > 64 && !ScanWork(clipComplexity * 3)) return;
@@ -1017,58 +1059,60 @@ struct Canvas::Impl {
         for (size_t i = 0; i < n; ++i) dashes.push_back(dashes[i]);
         period *= 2;
       }
-      if (period > 0 && devPeriod > 0 && pathLength / devPeriod <= kMaxDashes)
+      if (period > 0 && devPeriod > 0 && pathLength / devPeriod <= kMaxDashes) {
         cairo_set_dash(c, dashes.data(), int(dashes.size()), 0);
+        lastDashes = pathLength / devPeriod * double(dashes.size()) / 2;
+      }
     }
     return true;
   }
 
-  // Strokes a path in pieces of at most kStrokePiece segments: the edges of one stroke are intersected with each
-  // other, at a cost growing with the square of their number, while pieces are drawn one over the other. A figure cut
-  // in two starts its second piece with the first piece's last segment, so that the join there is drawn.
+  // Strokes a path in batches of at most kStrokeBatch segments: the edges of one stroke are intersected with each
+  // other, at a cost growing with the square of their number, while batches are drawn one over the other. A figure cut
+  // in two starts its second batch with the first batch's last segment, so that the join there is drawn.
   void Stroke(const DevPath& p, const LogPen& pen, const cairo_matrix_t& mat, const LogBrush* brush = nullptr) {
     if (p.bad || p.Empty() || !Live()) return;
-    if (p.ops.size() <= kStrokePiece) return StrokePiece(p, pen, mat, brush);
-    DevPath piece;
+    if (p.ops.size() <= kStrokeBatch) return StrokeBatch(p, pen, mat, brush);
+    DevPath batch;
     PointD figureStart{}, from{}, cur{};
     const PathOp* lastSegment = nullptr;
     bool cut = false;
     auto flush = [&]() {
-      if (!piece.ops.empty()) StrokePiece(piece, pen, mat, brush);
-      piece.ops.clear();
+      if (!batch.ops.empty()) StrokeBatch(batch, pen, mat, brush);
+      batch.ops.clear();
     };
     for (const PathOp& op : p.ops) {
       if (!Live()) return;
       switch (op.kind) {
         case PathOp::Move:
-          if (piece.ops.size() >= kStrokePiece) flush();
-          piece.ops.push_back(op);
+          if (batch.ops.size() >= kStrokeBatch) flush();
+          batch.ops.push_back(op);
           figureStart = cur = op.p[0];
           lastSegment = nullptr;
           cut = false;
           break;
         case PathOp::Line:
         case PathOp::Curve:
-          if (piece.ops.size() >= kStrokePiece) {
+          if (batch.ops.size() >= kStrokeBatch) {
             flush();
             if (lastSegment) {
-              piece.ops.push_back({PathOp::Move, {from, {}, {}}});
-              piece.ops.push_back(*lastSegment);
+              batch.ops.push_back({PathOp::Move, {from, {}, {}}});
+              batch.ops.push_back(*lastSegment);
             } else {
-              piece.ops.push_back({PathOp::Move, {cur, {}, {}}});
+              batch.ops.push_back({PathOp::Move, {cur, {}, {}}});
             }
             cut = true;
           }
-          piece.ops.push_back(op);
+          batch.ops.push_back(op);
           from = cur;
           cur = op.kind == PathOp::Line ? op.p[0] : op.p[2];
           lastSegment = &op;
           break;
         case PathOp::Close:
           if (cut)
-            piece.ops.push_back({PathOp::Line, {figureStart, {}, {}}});
+            batch.ops.push_back({PathOp::Line, {figureStart, {}, {}}});
           else
-            piece.ops.push_back(op);
+            batch.ops.push_back(op);
           cur = figureStart;
           lastSegment = nullptr;
           cut = false;
@@ -1077,7 +1121,7 @@ struct Canvas::Impl {
     }
     flush();
   }
-  void StrokePiece(const DevPath& p, const LogPen& pen, const cairo_matrix_t& mat, const LogBrush* brush) {
+  void StrokeBatch(const DevPath& p, const LogPen& pen, const cairo_matrix_t& mat, const LogBrush* brush) {
     if (p.bad || p.Empty() || !Live()) return;
     if ((pen.style & gdi::PS_STYLE_MASK) == gdi::PS_NULL) return;
     if (st.rop2 == R2_NOP) return;
@@ -1135,7 +1179,11 @@ struct Canvas::Impl {
       cairo_new_path(c);
       cairo_restore(c);
     });
+    // The dashes drawn count too (a long line is stroked in batches, each with at most kMaxDashes dashes).
+    ScanWork(lastDashes * 16);
+    lastDashes = 0;
   }
+  double lastDashes = 0;  // dashes of the last stroke
 
   // The path of a bracket, its memory counted.
   uint64_t bracketBytes = 0;
@@ -1239,6 +1287,7 @@ struct Canvas::Impl {
     auto pt = [&](double t) { return PointD{cx + rx * std::cos(t), cy + ry * std::sin(t)}; };
     auto dv = [&](double t) { return PointD{-rx * std::sin(t), ry * std::cos(t)}; };
     const int segs = std::max(1, int(std::ceil(std::fabs(s) / (kPi / 2) - 1e-9)));
+    p.ops.reserve(p.ops.size() + size_t(segs) + 3);
     const double delta = s / segs, k = 4.0 / 3.0 * std::tan(delta / 4);
     const PointD first = pt(t0);
     if (connect && p.open)
@@ -1289,6 +1338,7 @@ struct Canvas::Impl {
   }
   void BoxPath(DevPath& p, const BoxFrame& f) {
     const RectD r = f.box;
+    p.ops.reserve(p.ops.size() + 6);
     p.MoveTo(Map(f.tm, {r.left, r.top}));
     p.LineTo(Map(f.tm, {r.right, r.top}));
     p.LineTo(Map(f.tm, {r.right, r.bottom}));
@@ -1297,6 +1347,7 @@ struct Canvas::Impl {
   }
   void RectPath(DevPath& p, const RectD& box) {
     const RectD r = Norm(box);
+    p.ops.reserve(p.ops.size() + 6);
     p.MoveTo(Dev({r.left, r.top}));
     p.LineTo(Dev({r.right, r.top}));
     p.LineTo(Dev({r.right, r.bottom}));
@@ -1366,10 +1417,16 @@ Canvas::Impl::Face* Canvas::Impl::GetFace(const LogFont& lf) {
   for (wchar_t ch : name) key += std::to_string(ch < 128 ? std::tolower(int(ch)) : int(ch)) + ",";
   key += "|" + std::to_string(lf.weight) + "|" + (lf.italic ? "i" : "r") + "|" + std::to_string(lf.charset);
   if (auto it = faces.find(key); it != faces.end()) return it->second->face ? it->second.get() : nullptr;
+  if (faces.size() >= kMaxFaces) {
+    // A file asking for font after font: later ones are drawn in a face already open.
+    for (auto& [k, f] : faces)
+      if (f->face) return f.get();
+    return nullptr;
+  }
   auto face = std::make_unique<Face>();
   std::string path;
   int index = 0;
-  if (faces.size() < 64 && LwResolveFontFile(name.c_str(), lf.weight, lf.italic, lf.charset, &path, &index)) {
+  if (LwResolveFontFile(name.c_str(), lf.weight, lf.italic, lf.charset, &path, &index)) {
     LwFreeTypeLock lock;
     FT_Library lib = LwFreeType::Acquire();
     FT_Face ft = nullptr;
@@ -1665,8 +1722,8 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
   }
   if (!Live()) return;
 
-  // The glyph outlines of what lies on the picture, as one path filled in pieces of whole glyphs: the edges of one fill
-  // are intersected with each other (letters drawn over each other would cost the square of their number).
+  // The glyph outlines of what lies on the picture, as one path filled in batches of whole glyphs: the edges of one
+  // fill are intersected with each other (letters drawn over each other would cost the square of their number).
   DevPath glyphs;
   std::vector<size_t> cuts{0};
   if (face) {
@@ -1701,7 +1758,7 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
           case PathOp::Close: glyphs.Close(); break;
         }
       }
-      if (glyphs.ops.size() - cuts.back() >= kGlyphPiece) cuts.push_back(glyphs.ops.size());
+      if (glyphs.ops.size() - cuts.back() >= kGlyphBatch) cuts.push_back(glyphs.ops.size());
       if (glyphs.ops.size() > (size_t(1) << 19)) break;
     }
   }
@@ -1731,11 +1788,11 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
   if ((options & gdi::ETO_CLIPPED) && rect) RectPath(clipRect, *rect);
   if (cuts.back() != glyphs.ops.size()) cuts.push_back(glyphs.ops.size());
   for (size_t k = 0; k + 1 < cuts.size() && Live(); ++k) {
-    DevPath piece;
-    piece.ops.assign(glyphs.ops.begin() + ptrdiff_t(cuts[k]), glyphs.ops.begin() + ptrdiff_t(cuts[k + 1]));
-    RectD inked = Bounds(piece);
+    DevPath batch;
+    batch.ops.assign(glyphs.ops.begin() + ptrdiff_t(cuts[k]), glyphs.ops.begin() + ptrdiff_t(cuts[k + 1]));
+    RectD inked = Bounds(batch);
     inked = {inked.left - embolden, inked.top - embolden, inked.right + embolden, inked.bottom + embolden};
-    Paint(inked, piece.ops.size(), [&](cairo_t* c) {
+    Paint(inked, batch.ops.size(), [&](cairo_t* c) {
       cairo_save(c);
       if (!clipRect.Empty() && !clipRect.bad) {
         Emit(c, clipRect, 0);
@@ -1744,7 +1801,7 @@ void Canvas::Impl::Text(PointD ref, const char16_t* text, size_t n, const double
       SourceColor(c, st.textColor);
       cairo_set_antialias(c, CAIRO_ANTIALIAS_GRAY);
       cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
-      Emit(c, piece, 0);
+      Emit(c, batch, 0);
       if (embolden > 0) {
         cairo_fill_preserve(c);
         cairo_set_line_width(c, std::min(embolden, 2 * Diagonal()));
@@ -2292,6 +2349,8 @@ PointD Canvas::CurrentPosition() const { return impl_->st.cp; }
 void Canvas::Polyline(const PointD* pts, size_t n) {
   Impl& d = *impl_;
   if (!d.Live() || !pts || n < 2) return;
+  const Impl::Hold hold(d, (uint64_t(n) + 2) * sizeof(PathOp));
+  if (!hold.ok) return;
   DevPath path;
   path.ops.reserve(n + 1);
   path.MoveTo(d.Dev(pts[0]));
@@ -2306,6 +2365,8 @@ void Canvas::Polyline(const PointD* pts, size_t n) {
 void Canvas::PolylineTo(const PointD* pts, size_t n) {
   Impl& d = *impl_;
   if (!d.Live() || !pts || n == 0) return;
+  const Impl::Hold hold(d, (uint64_t(n) + 2) * sizeof(PathOp));
+  if (!hold.ok) return;
   DevPath path;
   if (d.inPath && d.bracket.open) {
     path.open = true;
@@ -2324,6 +2385,8 @@ void Canvas::PolylineTo(const PointD* pts, size_t n) {
 void Canvas::PolyBezier(const PointD* pts, size_t n) {
   Impl& d = *impl_;
   if (!d.Live() || !pts || n < 4) return;
+  const Impl::Hold hold(d, (uint64_t(n) / 3 + 2) * sizeof(PathOp));
+  if (!hold.ok) return;
   n = 1 + (n - 1) / 3 * 3;
   DevPath path;
   path.ops.reserve(n + 1);
@@ -2338,6 +2401,8 @@ void Canvas::PolyBezier(const PointD* pts, size_t n) {
 void Canvas::PolyBezierTo(const PointD* pts, size_t n) {
   Impl& d = *impl_;
   if (!d.Live() || !pts || n < 3) return;
+  const Impl::Hold hold(d, (uint64_t(n) / 3 + 2) * sizeof(PathOp));
+  if (!hold.ok) return;
   n = n / 3 * 3;
   DevPath path;
   if (d.inPath && d.bracket.open)
@@ -2356,6 +2421,8 @@ void Canvas::PolyBezierTo(const PointD* pts, size_t n) {
 void Canvas::PolyDraw(const PointD* pts, const uint8_t* types, size_t n) {
   Impl& d = *impl_;
   if (!d.Live() || !pts || !types || n == 0) return;
+  const Impl::Hold hold(d, (2 * uint64_t(n) + 2) * sizeof(PathOp));
+  if (!hold.ok) return;
   // The whole call is checked first: Bezier points come in threes.
   for (size_t i = 0; i < n; ++i) {
     const uint8_t t = types[i] & ~1;
@@ -2398,6 +2465,8 @@ void Canvas::PolyDraw(const PointD* pts, const uint8_t* types, size_t n) {
 void Canvas::Polygon(const PointD* pts, size_t n) {
   Impl& d = *impl_;
   if (!d.Live() || !pts || n < 2) return;
+  const Impl::Hold hold(d, (uint64_t(n) + 2) * sizeof(PathOp));
+  if (!hold.ok) return;
   DevPath path;
   path.ops.reserve(n + 1);
   path.MoveTo(d.Dev(pts[0]));
@@ -2412,7 +2481,12 @@ void Canvas::Polygon(const PointD* pts, size_t n) {
 void Canvas::PolyPolygon(const PointD* pts, const uint32_t* counts, size_t polygons) {
   Impl& d = *impl_;
   if (!d.Live() || !pts || !counts) return;
+  uint64_t total = 0;
+  for (size_t k = 0; k < polygons; ++k) total += uint64_t(counts[k]) + 1;
+  const Impl::Hold hold(d, (total + 2) * sizeof(PathOp));
+  if (!hold.ok) return;
   DevPath path;
+  path.ops.reserve(size_t(total));
   size_t at = 0;
   for (size_t k = 0; k < polygons; ++k) {
     const size_t c = counts[k];
@@ -2432,7 +2506,12 @@ void Canvas::PolyPolygon(const PointD* pts, const uint32_t* counts, size_t polyg
 void Canvas::PolyPolyline(const PointD* pts, const uint32_t* counts, size_t lines) {
   Impl& d = *impl_;
   if (!d.Live() || !pts || !counts) return;
+  uint64_t total = 0;
+  for (size_t k = 0; k < lines; ++k) total += uint64_t(counts[k]) + 1;
+  const Impl::Hold hold(d, (total + 2) * sizeof(PathOp));
+  if (!hold.ok) return;
   DevPath path;
+  path.ops.reserve(size_t(total));
   size_t at = 0;
   for (size_t k = 0; k < lines; ++k) {
     const size_t c = counts[k];
@@ -2726,6 +2805,8 @@ void Canvas::SelectClipPath(int mode) {
 void Canvas::FillRegion(const std::vector<RectD>& rects, const LogBrush& brush) {
   Impl& d = *impl_;
   if (!d.Live() || d.inPath) return;
+  const Impl::Hold hold(d, uint64_t(rects.size()) * (5 * sizeof(PathOp) + sizeof(cairo_rectangle_int_t)));
+  if (!hold.ok) return;
   const auto dev = d.DeviceRects(rects, true);
   if (dev.empty() || !d.Live()) return;
   d.Fill(d.RectsPath(dev), brush, gdi::WINDING);
@@ -2736,17 +2817,19 @@ void Canvas::PaintRegion(const std::vector<RectD>& rects) { FillRegion(rects, im
 void Canvas::FrameRegion(const std::vector<RectD>& rects, const LogBrush& brush, double width, double height) {
   Impl& d = *impl_;
   if (!d.Live() || d.inPath || !Ok2(width, height)) return;
+  const Impl::Hold hold(d, uint64_t(rects.size()) * (5 * sizeof(PathOp) + sizeof(cairo_rectangle_int_t)));
+  if (!hold.ok) return;
   const auto dev = d.DeviceRects(rects, true);
   if (dev.empty() || !d.Live()) return;
   const Linear lin = d.Lin();
   const int fw = int(std::clamp(std::round(std::fabs(width) * std::hypot(lin.a, lin.c)), 1.0, double(d.width)));
   const int fh = int(std::clamp(std::round(std::fabs(height) * std::hypot(lin.b, lin.d)), 1.0, double(d.height)));
-  RegionPtr r = WrapRegion(cairo_region_create_rectangles(dev.data(), int(dev.size())));
-  RegionPtr inner = CopyRegion(r.get());
+  RegionPtr r = d.Kept(WrapRegion(cairo_region_create_rectangles(dev.data(), int(dev.size()))));
+  RegionPtr inner = d.Kept(CopyRegion(r.get()));
   const int shifts[4][2] = {{fw, 0}, {-fw, 0}, {0, fh}, {0, -fh}};
   for (const auto& s : shifts) {
     if (!d.Tick(dev.size())) return;
-    RegionPtr moved = CopyRegion(r.get());
+    RegionPtr moved = d.Kept(CopyRegion(r.get()));
     cairo_region_translate(moved.get(), s[0], s[1]);
     cairo_region_intersect(inner.get(), moved.get());
   }
@@ -2759,6 +2842,8 @@ void Canvas::FrameRegion(const std::vector<RectD>& rects, const LogBrush& brush,
 void Canvas::InvertRegion(const std::vector<RectD>& rects) {
   Impl& d = *impl_;
   if (!d.Live() || d.inPath) return;
+  const Impl::Hold hold(d, uint64_t(rects.size()) * (5 * sizeof(PathOp) + sizeof(cairo_rectangle_int_t)));
+  if (!hold.ok) return;
   const auto dev = d.DeviceRects(rects, true);
   if (dev.empty() || !d.Live()) return;
   const DevPath p = d.RectsPath(dev);
@@ -2812,6 +2897,8 @@ void Canvas::SelectClipRegion(const std::vector<RectD>& deviceRects, int mode) {
     d.clipDirty = true;
     return;
   }
+  const Impl::Hold hold(d, uint64_t(deviceRects.size()) * 2 * sizeof(cairo_rectangle_int_t));
+  if (!hold.ok) return;
   const auto dev = d.DeviceRects(deviceRects, false);
   if (!d.Live()) return;
   d.CombineRects(d.st.clip, mode, dev);
@@ -2826,7 +2913,7 @@ void Canvas::OffsetClipRegion(double dx, double dy) {
   const double oy = std::round(std::clamp(o.y, -kMaxCoord, kMaxCoord));
   Clip& c = d.st.clip;
   if (c.region) {
-    RegionPtr r = CopyRegion(c.region.get());
+    RegionPtr r = d.Kept(CopyRegion(c.region.get()));
     cairo_region_translate(r.get(), int(ox), int(oy));
     c.region = r;
   }

@@ -336,8 +336,8 @@ TEST(MetafileCanvasShapes, DashedCosmeticLineHasGapsAndSolidLineNone) {
   }
 }
 
-TEST(MetafileCanvasShapes, LongLinesDrawnInPiecesKeepTheirJoins) {
-  // 255 short segments along a line, then a right angle: the line is stroked in pieces cut right at the corner, whose
+TEST(MetafileCanvasShapes, LongLinesDrawnInBatchesKeepTheirJoins) {
+  // 255 short segments along a line, then a right angle: the line is stroked in batches cut right at the corner, whose
   // miter must still be there; and a long zigzag drawn whole matches the same drawn as overlapping pairs of segments.
   std::vector<PointD> corner;
   for (int i = 0; i <= 255; ++i) corner.push_back({10 + i * 90.0 / 255, 30});
@@ -947,7 +947,7 @@ TEST(MetafileCanvasText, BoldIsBolderEvenInAFaceWithoutABoldStyle) {
 
 TEST(MetafileCanvasText, LettersDrawnOverEachOtherKeepTheirHoles) {
   if (!HaveFonts()) GTEST_SKIP() << "no fonts installed";
-  // 3,000 letters O at one place (filled in pieces of whole letters): the middle of the O stays empty.
+  // 3,000 letters O at one place (filled in batches of whole letters): the middle of the O stays empty.
   const std::u16string text(3000, u'O');
   const std::vector<double> dx(text.size(), 0.0);
   const auto px = Draw(60, 60, kWhite, [&](Canvas& c) {
@@ -963,6 +963,25 @@ TEST(MetafileCanvasText, LettersDrawnOverEachOtherKeepTheirHoles) {
   ASSERT_GT(k.count, 100);
   EXPECT_EQ(At(px, (k.x0 + k.x1) / 2, (k.y0 + k.y1) / 2), kWhite);
   EXPECT_NE(At(px, k.x0 + 1, (k.y0 + k.y1) / 2), kWhite);
+}
+
+TEST(MetafileCanvasText, FontAfterFontStillDraws) {
+  if (!HaveFonts()) GTEST_SKIP() << "no fonts installed";
+  // 200 fonts of different names: past the fonts a picture opens, text is drawn in one already open.
+  Canvas c(100, 30, kWhite);
+  const std::u16string text = u"Ink";
+  for (int i = 0; i < 200; ++i) {
+    LogFont font;
+    font.height = -20;
+    const std::string name = "Face " + std::to_string(i);
+    font.face.assign(name.begin(), name.end());
+    c.SelectFont(font);
+    c.SetBkMode(gdi::TRANSPARENT);
+    c.TextOut({i == 199 ? 10.0 : -500.0, 2}, text.data(), text.size(), nullptr, 0, nullptr);
+  }
+  Image::LwPixels px;
+  ASSERT_TRUE(c.Finish(px));
+  EXPECT_GT(InkOf(px, kWhite).count, 20);
 }
 
 TEST(MetafileCanvasText, CanvasesInParallelThreadsDrawTheSame) {
@@ -1046,6 +1065,34 @@ TEST(MetafileCanvasBudget, RefusalsAreDeterministicAndHugeValuesFinish) {
     std::vector<PointD> pts(1000, PointD{1, 1});
     c.BeginPath();
     for (int i = 0; i < 100 && !c.Refused(); ++i) c.Polyline(pts.data(), pts.size());
+    EXPECT_EQ(c.refusal(), Refusal::TooComplex);
+  }
+  {
+    // So is a clip region of many rectangles.
+    Limits tight;
+    tight.memoryBytes = 100 * 100 * 4 + 100000;
+    Canvas c(100, 100, 0, tight);
+    std::vector<RectD> dots;
+    for (int i = 0; i < 10000; ++i)
+      dots.push_back({double(2 * (i % 50)), double(2 * (i / 50)), 2.0 * (i % 50) + 1, 2.0 * (i / 50) + 1});
+    c.SelectClipRegion(dots, gdi::RGN_COPY);
+    EXPECT_EQ(c.refusal(), Refusal::TooComplex);
+  }
+  {
+    // 131,072 triangles of 90 shapes, each drawn about 1,456 times over: their edges coincide and cross each other
+    // billions of times, so the fill is refused before cairo starts on it (a sample of the edges taken at a fixed
+    // stride, a multiple of the 3 edges of a triangle, saw one kind of edge only and no crossings).
+    Canvas c(100, 100, 0);
+    std::vector<PointD> pts;
+    std::vector<uint32_t> counts(131072, 3);
+    for (int i = 0; i < 131072; ++i) {
+      pts.push_back({double(i % 90), 0});
+      pts.push_back({double(i % 90 + 10), 50});
+      pts.push_back({double(i % 90), 90});
+    }
+    c.SelectPen(NullPen());
+    c.SelectBrush(Brush(kRedRef));
+    c.PolyPolygon(pts.data(), counts.data(), counts.size());
     EXPECT_EQ(c.refusal(), Refusal::TooComplex);
   }
   {

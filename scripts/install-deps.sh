@@ -17,8 +17,6 @@ PACKAGES=(
   # drawing, fonts, images
   libcairo2-dev libfreetype-dev libfontconfig-dev libharfbuzz-dev
   libpng-dev libjpeg-dev libgif-dev libtiff-dev zlib1g-dev
-  # metafiles (WMF, and EMF drawn as SVG)
-  libwmf-dev libemf2svg-dev libuemf-dev librsvg2-dev
   # the loopback server that previews a flip-book
   libcpp-httplib-dev
   # PDF engine

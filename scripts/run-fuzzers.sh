@@ -21,7 +21,8 @@ seed="${LEAFWRIGHT_FUZZ_SEED:-1}"
 readers=(app_lfwreader_fuzzer app_objlist_fuzzer app_clipobjs_fuzzer app_clipstream_fuzzer publication_pdfimport_fuzzer
   pagesieve_parse_fuzzer pagesieve_simple_subset_fuzzer publication_sections_fuzzer publication_textobj_fuzzer publication_video_section_fuzzer
   textengine_text_record_fuzz textengine_font_record_fuzz textengine_cmap_record_fuzz object_loader_fuzz
-  imagefilters_dib_fuzzer gdi_font_bytes_fuzz gdiplus_image_fuzzer clipdeck_open_fuzz)
+  imagefilters_dib_fuzzer gdi_font_bytes_fuzz gdiplus_image_fuzzer gdiplus_wmf_fuzzer gdiplus_emf_fuzzer
+  clipdeck_open_fuzz)
 shopt -s nullglob
 harnesses=("$dir"/fuzzers/*)
 if [ ${#harnesses[@]} -eq 0 ]; then

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 # Seconds per fuzz harness; those over the readers of untrusted input (documents, PDFs, pastes,
 # fonts, pictures, clips: scripts/run-fuzzers.sh lists them) get the longer share. Harnesses run
-# side by side, one per core: 18 x 30 s + 16 x 8 s of fuzzing, under 6 minutes on 2 cores.
+# side by side, one per core: 20 x 30 s + 18 x 8 s of fuzzing, about 6 minutes on 2 cores.
 fuzz_secs="${LEAFWRIGHT_FUZZ_SECONDS:-8}"
 reader_fuzz_secs="${LEAFWRIGHT_READER_FUZZ_SECONDS:-30}"
 tree=build-asan

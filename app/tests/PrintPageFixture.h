@@ -22,7 +22,7 @@ namespace {
 
 using dlgphoto::Photograph;
 
-CString Text(CWnd* page, int id) {
+[[maybe_unused]] CString Text(CWnd* page, int id) {
   CString s;
   page->GetDlgItem(id)->GetWindowText(s);
   return s;

@@ -24,6 +24,7 @@
 #include "PageVideoObj.h"
 #include "PdfFixtures.h"
 #include "PictureFiles.h"
+#include "WmfFiles.h"
 
 using namespace lfwtest;
 using Vectorloom::CRenderBaseObj;
@@ -899,7 +900,8 @@ std::vector<std::pair<UINT, UINT>> PictureSizes(OpenedDoc& opened, int index) {
 
 // A picture entry keeps every format Add Image reads: entries holding a Windows metafile and an
 // enhanced metafile (1 x 0.5 inch, drawn at 96 dots per inch) are drawn, and the other pages and
-// pictures are all there. Damaged metafiles there are left out and told, and the page opens.
+// pictures are all there. Damaged metafiles there are left out and told, and so is one too
+// complex to draw; the page opens.
 TEST_F(ReaderFixture, PictureEntriesHoldingMetafilesAreDrawnOrToldWhenDamaged) {
   const Bytes file = RichDocument();
   CCacheLfwPageContent* probe = OpenBytes(file);
@@ -916,6 +918,9 @@ TEST_F(ReaderFixture, PictureEntriesHoldingMetafilesAreDrawnOrToldWhenDamaged) {
   const Bytes wmf = lwtest::MakeWmf(true), emf = lwtest::MakeEmf(96);
   const Bytes headerOnly(wmf.begin(), wmf.begin() + 22);
   const Bytes cutHeader(emf.begin(), emf.begin() + 40);
+  lwtest::WmfWriter busyWriter;
+  for (int i = 0; i <= 4'000'000; ++i) busyWriter.SaveDC();
+  const Bytes busy = busyWriter.Finish(1440, 0, 0, 1440, 720);
 
   const struct {
     const char* name;
@@ -927,6 +932,9 @@ TEST_F(ReaderFixture, PictureEntriesHoldingMetafilesAreDrawnOrToldWhenDamaged) {
       {"damaged metafiles", headerOnly, cutHeader, {{0, 0}, {0, 0}},
        L"Page 2: a picture that cannot be read was left out\n"
        L"Page 3: a picture that cannot be read was left out"},
+      {"a metafile of more records than a picture may play", busy, emf, {{0, 0}, {96, 48}},
+       L"Page 2: a picture too complex to draw was left out\n"
+       L"Page 3: a picture too complex to draw was left out"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -28,6 +28,7 @@
 #include "PdfFixtures.h"
 #include "PageShapeObj.h"
 #include "PictureFiles.h"
+#include "WmfFiles.h"
 #include "PageVideoObj.h"
 #include "ShellIds.h"
 #include "StampsTool.h"
@@ -459,6 +460,13 @@ TEST(EditingViewInsert, ImageFormatsOfferedAreReadAndFailuresAreReported) {
        L"Leafwright does not read large Photoshop documents (PSB)."},
       {"cut.tga", std::string("\0\0\x02\0\0\0\0\0\0\0\0\0\xa0\0\xf0\0\x18\0", 18) + std::string(12, '\x40'),
        L"The picture is damaged."},
+      // A metafile of more records than a picture may play (4,000,000) is too complex, not damaged.
+      {"busy.wmf", [] {
+         lwtest::WmfWriter w;
+         for (int i = 0; i <= 4'000'000; ++i) w.SaveDC();
+         return AsString(w.Finish(1440, 0, 0, 1440, 720));
+       }(),
+       L"The picture is too complex to draw."},
   };
   for (const auto& c : bad) {
     g_insertMessages.clear();

@@ -2478,6 +2478,34 @@ void Canvas::Polygon(const PointD* pts, size_t n) {
   d.Shape(path, true, true);
 }
 
+namespace {
+
+// The figures of a polypolygon or polypolyline (counts[k] points each, one after the other) as
+// one device path: closed figures for polygons, open ones for lines. False when the budget ran
+// out on the way.
+template <typename Impl, typename DevPath>
+bool FiguresPath(Impl& d, const PointD* pts, const uint32_t* counts, size_t figures, bool closed, DevPath& path) {
+  size_t at = 0;
+  for (size_t k = 0; k < figures; ++k) {
+    const size_t c = counts[k];
+    if (c >= 2) {
+      path.MoveTo(d.Dev(pts[at]));
+      for (size_t i = 1; i < c; ++i) {
+        if (!d.Tick(1)) return false;
+        path.LineTo(d.Dev(pts[at + i]));
+      }
+      if (closed)
+        path.Close();
+      else
+        path.open = false;
+    }
+    at += c;
+  }
+  return true;
+}
+
+}  // namespace
+
 void Canvas::PolyPolygon(const PointD* pts, const uint32_t* counts, size_t polygons) {
   Impl& d = *impl_;
   if (!d.Live() || !pts || !counts) return;
@@ -2487,20 +2515,7 @@ void Canvas::PolyPolygon(const PointD* pts, const uint32_t* counts, size_t polyg
   if (!hold.ok) return;
   DevPath path;
   path.ops.reserve(size_t(total));
-  size_t at = 0;
-  for (size_t k = 0; k < polygons; ++k) {
-    const size_t c = counts[k];
-    if (c >= 2) {
-      path.MoveTo(d.Dev(pts[at]));
-      for (size_t i = 1; i < c; ++i) {
-        if (!d.Tick(1)) return;
-        path.LineTo(d.Dev(pts[at + i]));
-      }
-      path.Close();
-    }
-    at += c;
-  }
-  d.Shape(path, true, true);
+  if (FiguresPath(d, pts, counts, polygons, true, path)) d.Shape(path, true, true);
 }
 
 void Canvas::PolyPolyline(const PointD* pts, const uint32_t* counts, size_t lines) {
@@ -2512,20 +2527,7 @@ void Canvas::PolyPolyline(const PointD* pts, const uint32_t* counts, size_t line
   if (!hold.ok) return;
   DevPath path;
   path.ops.reserve(size_t(total));
-  size_t at = 0;
-  for (size_t k = 0; k < lines; ++k) {
-    const size_t c = counts[k];
-    if (c >= 2) {
-      path.MoveTo(d.Dev(pts[at]));
-      for (size_t i = 1; i < c; ++i) {
-        if (!d.Tick(1)) return;
-        path.LineTo(d.Dev(pts[at + i]));
-      }
-      path.open = false;
-    }
-    at += c;
-  }
-  d.Shape(path, false, true);
+  if (FiguresPath(d, pts, counts, lines, false, path)) d.Shape(path, false, true);
 }
 
 void Canvas::Rectangle(const RectD& r) {

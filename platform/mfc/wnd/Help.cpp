@@ -1,7 +1,9 @@
 // Help: the application's help book in the toolkit's HTML help window (WinHelp and the help
 // commands), and the frame's context-help mode (Shift+F1, then a click on what to explain).
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/bookctrl.h>
@@ -11,6 +13,7 @@
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
+#include <wx/html/helpdata.h>
 #include <wx/html/helpdlg.h>
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlwin.h>
@@ -46,6 +49,70 @@ void CloseHelp() {
   h.strBook.Empty();
 }
 
+// Names compared as a reader orders them: letters without regard to case, runs of digits by their
+// value ("12.5 %", "16.7 %", "125 %").
+int CompareAsRead(const wxString& a, const wxString& b) {
+  size_t i = 0, j = 0;
+  const auto digit = [](wxUniChar c) { return c >= '0' && c <= '9'; };
+  while (i < a.length() && j < b.length()) {
+    if (digit(a[i]) && digit(b[j])) {
+      size_t ei = i, ej = j;
+      while (ei < a.length() && digit(a[ei])) ++ei;
+      while (ej < b.length() && digit(b[ej])) ++ej;
+      size_t si = i, sj = j;
+      while (si + 1 < ei && a[si] == '0') ++si;  // leading zeros say nothing of the value
+      while (sj + 1 < ej && b[sj] == '0') ++sj;
+      if (ei - si != ej - sj) return ei - si < ej - sj ? -1 : 1;
+      const int c = a.Mid(si, ei - si).Cmp(b.Mid(sj, ej - sj));
+      if (c != 0) return c;
+      i = ei;
+      j = ej;
+      continue;
+    }
+    const wxUniChar ca = wxTolower(a[i]), cb = wxTolower(b[j]);
+    if (ca != cb) return ca < cb ? -1 : 1;
+    ++i;
+    ++j;
+  }
+  const size_t restA = a.length() - i, restB = b.length() - j;
+  return restA == restB ? 0 : restA < restB ? -1 : 1;
+}
+
+// The toolkit sorts a book's index as text once it has read it, which puts "125 %" between
+// "12.5 %" and "16.7 %". The entries are put in the order a reader expects instead, each entry's
+// sub-entries kept under it and ordered the same way. (The index is the help data's own array;
+// a pointer to that member, taken through a class derived from the data, reaches it.)
+struct IndexOrder : wxHtmlHelpData {
+  static wxHtmlHelpDataItems& Of(wxHtmlHelpData& data) { return data.*(&IndexOrder::m_index); }
+};
+
+void OrderIndexAsRead(wxHtmlHelpData& data) {
+  wxHtmlHelpDataItems& index = IndexOrder::Of(data);
+  std::map<const wxHtmlHelpDataItem*, std::vector<wxHtmlHelpDataItem*>> children;
+  for (size_t k = 0; k < index.size(); ++k) {
+    wxHtmlHelpDataItem* item = &index[k];
+    children[item->level > 1 ? item->parent : nullptr].push_back(item);
+  }
+  std::vector<wxHtmlHelpDataItem*> order;
+  order.reserve(index.size());
+  const auto emit = [&](auto&& self, const wxHtmlHelpDataItem* parent, int depth) -> void {
+    auto found = children.find(parent);
+    if (found == children.end() || depth > 64) return;
+    std::vector<wxHtmlHelpDataItem*> items = found->second;
+    std::stable_sort(items.begin(), items.end(), [](const wxHtmlHelpDataItem* x, const wxHtmlHelpDataItem* y) {
+      return CompareAsRead(x->name, y->name) < 0;
+    });
+    for (wxHtmlHelpDataItem* item : items) {
+      order.push_back(item);
+      if (item != parent) self(self, item, depth + 1);
+    }
+  };
+  emit(emit, nullptr, 0);
+  if (order.size() != index.size()) return;  // entries whose parents are not in the index: as read
+  for (size_t k = index.size(); k-- > 0;) index.Detach(k);
+  for (wxHtmlHelpDataItem* item : order) index.Add(item);
+}
+
 // The controller with the book loaded; null (and the reason told) when the book cannot be read.
 wxHtmlHelpController* Controller(const CString& strBook) {
   HelpState& h = Help();
@@ -67,6 +134,7 @@ wxHtmlHelpController* Controller(const CString& strBook) {
   if (!strBook.IsEmpty() && wxFileName::FileExists(path)) {
     wxLogNull quiet;  // the toolkit's own error windows stay away: the message box below tells it
     loaded = controller->AddBook(wxFileName(path));
+    if (loaded) OrderIndexAsRead(*controller->GetHelpData());
   }
   if (!loaded) {
     CString text;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/listbox.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
@@ -82,7 +83,14 @@ class HelpGui : public ::testing::Test {
            "<li><object type=\"text/sitemap\"><param name=\"Name\" value=\"Forty-two\"><param name=\"Local\" "
            "value=\"cmd42.html\"><param name=\"ID\" value=\"65578\"></object>\n"
            "</ul></body></html>\n";
-    std::ofstream(book.path() / "Test.hhk") << "<html><body><ul></ul></body></html>\n";
+    // Index entries in no order, numbers among them.
+    std::ofstream hhk(book.path() / "Test.hhk");
+    hhk << "<html><body><ul>\n";
+    for (const char* name : {"150 %", "12.5 %", "Zoom", "125 %", "16.7 %", "apple", "Page 10", "Page 9"})
+      hhk << "<li><object type=\"text/sitemap\"><param name=\"Name\" value=\"" << name
+          << "\"><param name=\"Local\" value=\"seven.html\"></object>\n";
+    hhk << "</ul></body></html>\n";
+    hhk.close();
     std::ofstream(book.path() / "Test.hhp") << "[OPTIONS]\nContents file=Test.hhc\nIndex file=Test.hhk\n"
                                                "Default topic=index.html\nTitle=Test Help\n";
   }
@@ -129,6 +137,33 @@ TEST_F(HelpGui, WinHelpShowsTheContentsAnEntryByContextAndTheIndex) {
   EXPECT_TRUE(lwmfc::GetHelpWindowInfo().bShown);
   app.WinHelp(0, HELP_QUIT);
   EXPECT_FALSE(lwmfc::GetHelpWindowInfo().bShown);
+}
+
+// The strings of the list box under `w` that holds `entry`; empty when there is none.
+std::vector<wxString> ListHolding(wxWindow* w, const wxString& entry) {
+  if (auto* list = dynamic_cast<wxListBox*>(w); list && list->FindString(entry, true) != wxNOT_FOUND) {
+    std::vector<wxString> items;
+    for (unsigned i = 0; i < list->GetCount(); ++i) items.push_back(list->GetString(i).Strip(wxString::both));
+    return items;
+  }
+  for (wxWindow* child : w->GetChildren())
+    if (auto items = ListHolding(child, entry); !items.empty()) return items;
+  return {};
+}
+
+// The index lists its entries as a reader orders them: numbers by their value, letters without
+// regard to case (the toolkit sorts them as text: "125 %" before "16.7 %").
+TEST_F(HelpGui, TheIndexOrdersNumbersByTheirValue) {
+  app.WinHelp(0, HELP_INDEX);
+  ASSERT_TRUE(PumpUntil([] { return lwmfc::GetHelpWindowInfo().bShown == TRUE; }));
+  std::vector<wxString> shown;
+  PumpUntil([&] {
+    for (wxWindow* top : wxTopLevelWindows)
+      if (auto items = ListHolding(top, "Zoom"); !items.empty()) shown = items;
+    return !shown.empty();
+  });
+  const std::vector<wxString> expected = {"12.5 %", "16.7 %", "125 %", "150 %", "apple", "Page 9", "Page 10", "Zoom"};
+  EXPECT_EQ(shown, expected);
 }
 
 TEST_F(HelpGui, AMissingBookIsToldInAMessageBox) {

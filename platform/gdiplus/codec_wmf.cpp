@@ -1,7 +1,7 @@
 // Windows metafiles (WMF): recognised by their headers and played by our own record player
 // (metafile_wmf.cpp) into a picture of their own size at 96 dots per inch, the program's screen
-// resolution, on white. A placeable metafile gives its size in its header; another one is
-// measured by its window or by what it draws.
+// resolution, transparent where nothing is drawn. A placeable metafile gives its size in its
+// header; another one is measured by its window or by what it draws.
 #include "image_internal.h"
 #include "metafile_canvas.h"
 

@@ -1128,7 +1128,9 @@ Status PlayWmf(const uint8_t* data, size_t size, Image::LwPixels& px, Refusal* r
   }
 
   try {
-    Canvas canvas(int(width), int(height), 0xFFFFFFFF, limits);
+    // Transparent where nothing is drawn, as an enhanced metafile: a picture placed over a page
+    // shows the page around its shapes.
+    Canvas canvas(int(width), int(height), 0, limits);
     canvas.SetDeviceResolution(kScreenDpi, kScreenDpi);
     const size_t tableSize = std::min<size_t>(objects, creates);
     Player player(canvas, tableSize, double(width), double(height));

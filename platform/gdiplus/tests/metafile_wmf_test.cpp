@@ -66,7 +66,7 @@ TEST(WmfPlayer, ShapesAreFilledWithTheirBrushAndOutlinedWithTheirPen) {
   bmp->GetRawFormat(&format);
   EXPECT_EQ(format, ImageFormatWMF);
   EXPECT_FLOAT_EQ(bmp->GetHorizontalResolution(), 96.0f);
-  const ARGB white = 0xFFFFFFFF;
+  const ARGB clear = 0;  // nothing drawn: transparent
   const struct {
     const char* what;
     int x, y;
@@ -76,33 +76,33 @@ TEST(WmfPlayer, ShapesAreFilledWithTheirBrushAndOutlinedWithTheirPen) {
       {"rectangle's left edge", 10, 25, Argb(kBlue)},
       {"rectangle's top edge", 30, 10, Argb(kBlue)},
       {"round rectangle inside", 80, 25, Argb(kGreen)},
-      {"round rectangle's corner left out", 60, 10, white},
+      {"round rectangle's corner left out", 60, 10, clear},
       {"ellipse inside", 130, 25, Argb(kRed)},
       {"ellipse's edge", 110, 25, Argb(kBlue)},
-      {"outside the ellipse, inside its box", 111, 11, white},
+      {"outside the ellipse, inside its box", 111, 11, clear},
       {"pie's quarter", 186, 20, Argb(kYellow)},
-      {"outside the pie's quarter", 170, 36, white},
+      {"outside the pie's quarter", 170, 36, clear},
       {"chord's half", 30, 60, Argb(kYellow)},
-      {"below the chord", 30, 82, white},
+      {"below the chord", 30, 82, clear},
       {"polygon", 80, 58, Argb(kGreen)},
       {"first polygon of the polypolygon", 120, 60, Argb(kMagenta)},
       {"second polygon of the polypolygon", 142, 60, Argb(kMagenta)},
-      {"between the two polygons", 132, 60, white},
+      {"between the two polygons", 132, 60, clear},
       {"arc's upper half", 178, 60, Argb(kBlue)},
-      {"inside the arc: not filled", 178, 72, white},
+      {"inside the arc: not filled", 178, 72, clear},
       {"bitmap's left half", 125, 130, 0xFF00FFFF},
       {"bitmap's right half", 155, 130, 0xFFFF8000},
       {"opaque text's rectangle", 57, 152, Argb(kYellow)},
-      {"left of the opaque rectangle", 8, 140, white},
-      {"background", 100, 150, white},
+      {"left of the opaque rectangle", 8, 140, clear},
+      {"background", 100, 150, clear},
   };
   for (const auto& p : probes) EXPECT_EQ(PixelOf(*bmp, p.x, p.y), p.expected) << p.what;
   // The text: dark pixels where it was written, none left of it.
   int dark = 0;
   for (int y = 100; y < 125; ++y)
-    for (int x = 10; x < 80; ++x) dark += (PixelOf(*bmp, x, y) & 0xFF) < 0x60;
+    for (int x = 10; x < 80; ++x) dark += (PixelOf(*bmp, x, y) >> 24) > 0x80 && (PixelOf(*bmp, x, y) & 0xFF) < 0x60;
   EXPECT_GT(dark, 30) << "the text is drawn";
-  for (int y = 100; y < 125; ++y) EXPECT_EQ(PixelOf(*bmp, 5, y), white);
+  for (int y = 100; y < 125; ++y) EXPECT_EQ(PixelOf(*bmp, 5, y), clear);
 }
 
 // Each kind of record the player draws, alone in a small picture (the fuzzer's seeds: with
@@ -116,7 +116,7 @@ TEST(WmfPlayer, EachKindOfRecordPlays) {
     EXPECT_GT(bmp->GetWidth(), 0u);
     int drawn = 0;
     for (UINT y = 0; y < bmp->GetHeight(); ++y)
-      for (UINT x = 0; x < bmp->GetWidth(); ++x) drawn += PixelOf(*bmp, int(x), int(y)) != 0xFFFFFFFFu;
+      for (UINT x = 0; x < bmp->GetWidth(); ++x) drawn += PixelOf(*bmp, int(x), int(y)) != 0u;
     EXPECT_GT(drawn, 0) << "something is drawn";
     if (folder) {
       std::ofstream out(std::string(folder) + "/" + name + ".wmf", std::ios::binary);
@@ -140,7 +140,7 @@ TEST(WmfPlayer, TextIsReadInItsFontsCharacterSet) {
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 120; ++x) {
       const ARGB a = PixelOf(*japanese, x, y), b = PixelOf(*ansi, x, y);
-      inkJapanese += a != 0xFFFFFFFFu, inkAnsi += b != 0xFFFFFFFFu, differ += a != b;
+      inkJapanese += a != 0u, inkAnsi += b != 0u, differ += a != b;
     }
   EXPECT_GT(inkJapanese, 40);
   EXPECT_GT(inkAnsi, 10);
@@ -159,8 +159,8 @@ TEST(WmfPlayer, RegionsFillAndClipWhereTheirScansSay) {
   ASSERT_EQ(bmp->GetLastStatus(), Ok);
   EXPECT_EQ(PixelOf(*bmp, 10, 5), Argb(kGreen));
   EXPECT_EQ(PixelOf(*bmp, 30, 15), Argb(kRed));
-  EXPECT_EQ(PixelOf(*bmp, 30, 5), 0xFFFFFFFFu);
-  EXPECT_EQ(PixelOf(*bmp, 10, 15), 0xFFFFFFFFu);
+  EXPECT_EQ(PixelOf(*bmp, 30, 5), 0u);
+  EXPECT_EQ(PixelOf(*bmp, 10, 15), 0u);
 }
 
 // Objects take the lowest free slot; selecting an empty or unknown slot changes nothing.
@@ -190,7 +190,7 @@ TEST(WmfPlayer, AFileWithoutAFrameIsMeasuredByItsWindowOrItsDrawing) {
   EXPECT_EQ(a->GetHeight(), 120u);
   EXPECT_EQ(PixelOf(*a, 1, 1), Argb(kRed));
   EXPECT_EQ(PixelOf(*a, 100, 60), Argb(kRed));
-  EXPECT_EQ(PixelOf(*a, 290, 60), 0xFFFFFFFFu);
+  EXPECT_EQ(PixelOf(*a, 290, 60), 0u);
 
   WmfWriter drawn;
   drawn.Pen(PS_NULL, 0, 0).Select(0).Brush(BS_SOLID, kGreen).Select(1).Rectangle(10, 20, 60, 50);
@@ -313,7 +313,7 @@ TEST(WmfPlayer, DamagedFilesFailOrKeepWhatCameBefore) {
   auto a = Decode(pastEnd);
   ASSERT_EQ(a->GetLastStatus(), Ok);
   EXPECT_EQ(PixelOf(*a, 10, 10), Argb(kRed));
-  EXPECT_EQ(PixelOf(*a, 30, 10), 0xFFFFFFFFu);
+  EXPECT_EQ(PixelOf(*a, 30, 10), 0u);
 
   // A first record of no size: nothing came before.
   Bytes zero = WmfWriter().Rectangle(0, 0, 10, 10).Finish(96, 0, 0, 10, 10);

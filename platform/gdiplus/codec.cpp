@@ -176,27 +176,6 @@ bool PeekJpegSize(const BYTE* data, size_t size, UINT* width, UINT* height) {
   return false;
 }
 
-}  // namespace
-
-bool PeekSize(const BYTE* data, size_t size, UINT* width, UINT* height) {
-  switch (KindOf(data, size)) {
-    case Kind::Png: return PeekPngSize(data, size, width, height);
-    case Kind::Jpeg: return PeekJpegSize(data, size, width, height);
-    case Kind::Bmp: return PeekBmpSize(data, size, width, height);
-    case Kind::Gif: return PeekGifSize(data, size, width, height);
-    case Kind::Tiff: return PeekTiffSize(data, size, width, height);
-    case Kind::Psd: return PeekPsdSize(data, size, width, height);
-    case Kind::Wmf: return PeekWmfSize(data, size, width, height);
-    case Kind::Emf: return PeekEmfSize(data, size, width, height);
-    case Kind::None: break;
-  }
-  for (const LwImageDecoder& d : RegisteredDecoders())
-    if (d.pfnRecognise(data, size)) return d.pfnSize && d.pfnSize(data, size, width, height);
-  return false;
-}
-
-namespace {
-
 bool PeekSizeOf(Kind kind, const BYTE* data, size_t size, UINT* width, UINT* height) {
   switch (kind) {
     case Kind::Png: return PeekPngSize(data, size, width, height);
@@ -246,6 +225,13 @@ Kind KindOfFormat(const GUID& format) {
 
 }  // namespace
 
+bool PeekSize(const BYTE* data, size_t size, UINT* width, UINT* height) {
+  if (const Kind kind = KindOf(data, size); kind != Kind::None) return PeekSizeOf(kind, data, size, width, height);
+  for (const LwImageDecoder& d : RegisteredDecoders())
+    if (d.pfnRecognise(data, size)) return d.pfnSize && d.pfnSize(data, size, width, height);
+  return false;
+}
+
 bool IsDeclarableFormat(const GUID& format) { return KindOfFormat(format) != Kind::None; }
 
 Status DecodeImageAs(const BYTE* data, size_t size, const GUID& format, Image::LwPixels& px) {
@@ -262,21 +248,11 @@ bool PeekSizeAs(const BYTE* data, size_t size, const GUID& format, UINT* width, 
 }
 
 Status DecodeImage(const BYTE* data, size_t size, Image::LwPixels& px) {
-  // A picture over the budget is refused before any of it is decoded.
+  if (const Kind kind = KindOf(data, size); kind != Kind::None) return DecodeKind(kind, data, size, px);
+  // A lent decoder's picture over the budget is refused before any of it is decoded.
   UINT width = 0, height = 0;
   if (PeekSize(data, size, &width, &height) && width > 0 && height > 0 && !WithinDecodeBudget(width, height))
     return OutOfMemory;
-  switch (KindOf(data, size)) {
-    case Kind::Png: return DecodePng(data, size, px);
-    case Kind::Jpeg: return DecodeJpeg(data, size, px);
-    case Kind::Bmp: return DecodeBmp(data, size, px);
-    case Kind::Gif: return DecodeGif(data, size, px);
-    case Kind::Tiff: return DecodeTiff(data, size, px);
-    case Kind::Psd: return DecodePsd(data, size, px);
-    case Kind::Wmf: return DecodeWmf(data, size, px);
-    case Kind::Emf: return DecodeEmf(data, size, px);
-    case Kind::None: break;
-  }
   for (const LwImageDecoder& d : RegisteredDecoders())
     if (d.pfnRecognise(data, size)) return DecodeRegistered(d, data, size, px);
   return UnknownImageFormat;

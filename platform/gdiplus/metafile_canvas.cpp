@@ -39,7 +39,6 @@ using Clock = std::chrono::steady_clock;
 constexpr double kMaxCoord = 4.0e6;       // device coordinates cairo can still hold
 constexpr size_t kMaxSaved = 256;         // saved states
 constexpr double kMaxDashes = 100000;     // dashes along one line before it is drawn solid
-constexpr size_t kMaxTextUnits = 100000;  // text units drawn by one call
 constexpr double kMaxScanWork = 6.0e8;    // edge-rows that drawing may cost in all
 constexpr double kNsPerScan = 10;         // about what cairo takes for one edge-row
 constexpr uint64_t kClockEvery = 16;      // records between looks at the clock
@@ -342,6 +341,10 @@ struct Canvas::Impl {
   Clock::time_point deadline;
   uint64_t records = 0;
   uint64_t used = 0;  // bytes counted against limits.memoryBytes
+  // Bytes of the patterns that brushes still hold (the players' object tables, the selected brush,
+  // saved states): each pattern gives its bytes back when its last holder lets go of it, which may
+  // be after the canvas is gone.
+  std::shared_ptr<uint64_t> patternBytes = std::make_shared<uint64_t>(0);
   uint64_t work = 0;
   double scanWork = 0;
   bool finished = false;
@@ -424,7 +427,8 @@ struct Canvas::Impl {
     return Live();
   }
   bool Reserve(uint64_t bytes) {
-    if (bytes > limits.memoryBytes || used > limits.memoryBytes - bytes) {
+    const uint64_t inUse = used + *patternBytes;
+    if (bytes > limits.memoryBytes || inUse > limits.memoryBytes - bytes) {
       Refuse(Refusal::TooComplex);
       return false;
     }
@@ -2149,8 +2153,6 @@ void Canvas::SetMapMode(int mode) {
   d.UpdateMatrix();
 }
 
-int Canvas::MapMode() const { return impl_->st.mapMode; }
-
 namespace {
 inline bool Ok2(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 }  // namespace
@@ -2161,6 +2163,7 @@ void Canvas::SetWindowOrg(double x, double y) {
   impl_->st.woy = y;
   impl_->UpdateMatrix();
 }
+
 void Canvas::SetWindowExt(double cx, double cy) {
   Impl& d = *impl_;
   if (!Ok2(cx, cy) || cx == 0 || cy == 0) return;
@@ -2730,11 +2733,27 @@ void Canvas::StrokeAndFillPath() {
 void Canvas::FlattenPath() {
   Impl& d = *impl_;
   if (!d.Live() || d.inPath) return;
-  DevPath flat;
+  // Lines for each curve by its length, at most 64.
+  const auto stepsOf = [](const PathOp& op, PointD last) {
+    const double len = std::hypot(op.p[0].x - last.x, op.p[0].y - last.y) +
+                       std::hypot(op.p[1].x - op.p[0].x, op.p[1].y - op.p[0].y) +
+                       std::hypot(op.p[2].x - op.p[1].x, op.p[2].y - op.p[1].y);
+    return int(std::clamp(std::sqrt(len) * 2, 2.0, 64.0));
+  };
+  // The flattened path's size is counted before it is built (a curve gives up to 64 lines).
+  uint64_t total = 0;
   PointD last{};
-  bool wasOpen = false;
   for (const PathOp& op : d.bracket.ops) {
     if (!d.Tick(1)) return;
+    total += op.kind == PathOp::Curve ? uint64_t(stepsOf(op, last)) : 1;
+    if (op.kind != PathOp::Close) last = op.kind == PathOp::Curve ? op.p[2] : op.p[0];
+  }
+  const Impl::Hold hold(d, (total + 1) * sizeof(PathOp));
+  if (!hold.ok) return;
+  DevPath flat;
+  flat.ops.reserve(size_t(total));
+  last = PointD{};
+  for (const PathOp& op : d.bracket.ops) {
     switch (op.kind) {
       case PathOp::Move:
         flat.MoveTo(op.p[0]);
@@ -2746,10 +2765,8 @@ void Canvas::FlattenPath() {
         break;
       case PathOp::Close: flat.Close(); break;
       case PathOp::Curve: {
-        const double len = std::hypot(op.p[0].x - last.x, op.p[0].y - last.y) +
-                           std::hypot(op.p[1].x - op.p[0].x, op.p[1].y - op.p[0].y) +
-                           std::hypot(op.p[2].x - op.p[1].x, op.p[2].y - op.p[1].y);
-        const int steps = int(std::clamp(std::sqrt(len) * 2, 2.0, 64.0));
+        const int steps = stepsOf(op, last);
+        if (!d.Tick(steps)) return;
         for (int i = 1; i <= steps; ++i) {
           const double t = double(i) / steps, s = 1 - t;
           flat.LineTo(
@@ -2760,9 +2777,7 @@ void Canvas::FlattenPath() {
         break;
       }
     }
-    wasOpen = flat.open;
   }
-  (void)wasOpen;
   flat.open = d.bracket.open;
   d.SetBracket(std::move(flat));
 }
@@ -2959,6 +2974,43 @@ void Canvas::StretchDib(const RectD& dest, const RectD& src, const DibRef* dib, 
   impl_->StretchDib(dest, src, dib, rop);
 }
 
+char16_t FromCp1252(uint8_t b) {
+  static constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                         0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  return b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b);
+}
+
+int64_t DibHeight(const DibRef& dib) {
+  if (!dib.info || dib.infoSize < 12) return 0;
+  const uint32_t headerSize = lw::GetLE32(dib.info);
+  if (headerSize == 12) return int64_t(lw::GetLE16(dib.info + 6));
+  if (headerSize >= 16) return int64_t(int32_t(lw::GetLE32(dib.info + 8)));
+  return 0;
+}
+
 bool Canvas::DecodeDib(const DibRef& dib, Image::LwPixels& out) { return impl_->DecodeDib(dib, out); }
+
+std::shared_ptr<const Image::LwPixels> Canvas::MakePattern(const DibRef& dib) {
+  Impl& d = *impl_;
+  auto pattern = std::make_unique<Image::LwPixels>();
+  if (!d.Live() || !d.DecodeDib(dib, *pattern)) return nullptr;
+  const uint64_t bytes =
+      uint64_t(std::abs(int64_t(pattern->stride))) * uint64_t(std::max(pattern->height, 0)) + sizeof(Image::LwPixels);
+  // Patterns may take half the memory budget between them, and count against the whole of it.
+  const uint64_t share = d.limits.memoryBytes / 2;
+  if (bytes > share || *d.patternBytes > share - bytes || !d.Reserve(bytes)) {
+    d.Refuse(Refusal::TooComplex);
+    return nullptr;
+  }
+  d.Release(bytes);
+  *d.patternBytes += bytes;
+  return std::shared_ptr<const Image::LwPixels>(pattern.release(),
+                                                [held = d.patternBytes, bytes](const Image::LwPixels* p) {
+                                                  *held -= std::min(*held, bytes);
+                                                  delete p;
+                                                });
+}
 
 }  // namespace Gdiplus::lwmeta

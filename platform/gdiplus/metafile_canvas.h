@@ -31,6 +31,9 @@ enum class Refusal {
   TooComplex,  // drawing it would take longer or more memory than a picture may
 };
 
+// Text units one text call draws at most; a longer text is cut there.
+constexpr size_t kMaxTextUnits = 100000;
+
 // Limits of one picture's playback.
 struct Limits {
   std::chrono::milliseconds time{5000};      // the whole decode
@@ -121,6 +124,13 @@ struct LogFont {
   std::u16string face;
 };
 
+// A byte of Windows-1252 as UTF-16: 0x80-0x9F by the code page, the rest Latin-1; the five
+// bytes the code page leaves unassigned keep their value, as Windows converts them.
+char16_t FromCp1252(uint8_t b);
+// The height a DIB's header gives (positive for rows from the bottom; a core header's is
+// unsigned); 0 when the header is cut short.
+int64_t DibHeight(const DibRef& dib);
+
 class Canvas {
  public:
   // A picture of width x height pixels, at most `limits`. `background` is straight ARGB (0 for
@@ -152,7 +162,6 @@ class Canvas {
   // (identity by default): an EMF's reference device placed at its frame, a placeable WMF's box.
   void SetDeviceTransform(const XForm& x);
   void SetMapMode(int mode);
-  int MapMode() const;
   void SetWindowOrg(double x, double y);
   void SetWindowExt(double cx, double cy);
   void SetViewportOrg(double x, double y);
@@ -258,6 +267,10 @@ class Canvas {
   // Decodes a DIB (BITMAPINFO and bits, checked against their sizes) to 32bppARGB rows; false
   // when damaged or past the budget. Used for pattern brushes too.
   bool DecodeDib(const DibRef& dib, Image::LwPixels& out);
+  // A pattern brush's picture: the DIB decoded once, its memory counted against the budget for as
+  // long as a brush holds it (patterns together at most half the budget). Null when the DIB is
+  // damaged, or when the budget is past (the canvas is then refused as too complex).
+  std::shared_ptr<const Image::LwPixels> MakePattern(const DibRef& dib);
 
  private:
   struct Impl;

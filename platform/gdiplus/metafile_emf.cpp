@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <variant>
@@ -150,14 +151,6 @@ struct Record {
   RectD Rect(size_t offset) const { return {D(offset), D(offset + 4), D(offset + 8), D(offset + 12)}; }
 };
 
-// Windows-1252 for the bytes 0x80-0x9F (the rest are Latin-1); undefined bytes stay as they are.
-constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char16_t FromCp1252(uint8_t b) { return b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b); }
-
 struct Palette {};
 using Object = std::variant<LogPen, LogBrush, LogFont, Palette>;
 
@@ -187,8 +180,7 @@ bool ReadPicture(const uint8_t* data, size_t size, Picture& pic) {
 
 class Player {
  public:
-  Player(Canvas& canvas, uint32_t handles, uint64_t patternBudget)
-      : canvas_(canvas), handles_(handles), patternBudget_(patternBudget) {}
+  Player(Canvas& canvas, uint32_t handles) : canvas_(canvas), handles_(handles) {}
 
   // Plays one record; false when the record is damaged.
   bool Play(const Record& r);
@@ -214,10 +206,6 @@ class Player {
   std::unordered_map<uint32_t, Object> objects_;
   std::vector<PointD> points_;
   std::vector<uint32_t> counts_;
-  // The bytes of the decoded patterns still held (by the table, the selected brush or saved
-  // states): each pattern gives its bytes back when its last holder lets go of it.
-  uint64_t patternBudget_;
-  std::shared_ptr<uint64_t> patternBytes_ = std::make_shared<uint64_t>(0);
 };
 
 bool Player::Points(const Record& r, size_t offset, uint32_t count, bool small, std::vector<PointD>& out) const {
@@ -330,16 +318,18 @@ bool Player::Text(const Record& r, size_t at, bool wide, bool rectAlways) {
   if (hasRect) rect = r.Rect(at + 20);
   const uint32_t offDx = r.U(dxAt);
   if (!r.Holds(offString, chars, wide ? 2 : 1)) return false;
-  std::u16string text(chars, u'\0');
+  // Only what the canvas draws is read (entries of one record may all name one long string).
+  const size_t used = std::min<size_t>(chars, kMaxTextUnits);
+  std::u16string text(used, u'\0');
   const uint8_t* s = r.p + offString;
-  for (uint32_t i = 0; i < chars; ++i)
+  for (size_t i = 0; i < used; ++i)
     text[i] = wide ? char16_t(uint16_t(s[2 * i]) | uint16_t(s[2 * i + 1]) << 8) : FromCp1252(s[i]);
   // The advances, when the record holds them (one per character, or an x and a y with ETO_PDY);
   // without them the canvas spaces the text by the font.
   std::vector<double> dx;
   const uint64_t perChar = (options & gdi::ETO_PDY) ? 2 : 1;
   if (offDx != 0 && chars > 0 && r.Holds(offDx, uint64_t(chars) * perChar, 4)) {
-    dx.resize(size_t(chars * perChar));
+    dx.resize(size_t(used * perChar));
     for (size_t i = 0; i < dx.size(); ++i) dx[i] = r.D(offDx + 4 * i);
   }
   const bool useRect = hasRect && (options & (gdi::ETO_OPAQUE | gdi::ETO_CLIPPED));
@@ -454,23 +444,13 @@ bool Player::PatternBrush(const Record& r, uint32_t style) {
   if (!Dib(r, r.U(16), r.U(20), r.U(24), r.U(28), r.U(12), dib)) return false;
   LogBrush brush;
   brush.style = gdi::BS_NULL;
-  auto pattern = std::make_unique<Image::LwPixels>();
-  if (dib.infoSize > 0 && canvas_.DecodeDib(dib, *pattern)) {
-    // Patterns live as long as a brush holds them, which the canvas's budget does not see:
-    // counted here, and past their share of the budget the picture is too complex.
-    const uint64_t bytes = uint64_t(std::abs(int64_t(pattern->stride))) * uint64_t(std::max(pattern->height, 0)) +
-                           sizeof(Image::LwPixels);
-    if (bytes > patternBudget_ || *patternBytes_ > patternBudget_ - bytes) {
-      canvas_.Refuse(Refusal::TooComplex);
+  if (dib.infoSize > 0) {
+    if (auto pattern = canvas_.MakePattern(dib)) {
+      brush.style = style;
+      brush.pattern = std::move(pattern);
+    } else if (canvas_.Refused()) {
       return true;
     }
-    *patternBytes_ += bytes;
-    brush.style = style;
-    brush.pattern = std::shared_ptr<const Image::LwPixels>(
-        pattern.release(), [held = patternBytes_, bytes](const Image::LwPixels* p) {
-          *held -= bytes;
-          delete p;
-        });
   }
   Store(r.U(8), std::move(brush));
   return true;
@@ -519,14 +499,6 @@ XForm ReadXForm(const Record& r, size_t at) {
 bool FiniteXForm(const XForm& x) { return Finite({x.m11, x.m12, x.m21, x.m22, x.dx, x.dy}); }
 
 // The height of a DIB as its header gives it (positive for rows stored bottom-up), 0 if unknown.
-int64_t DibHeight(const DibRef& dib) {
-  if (dib.infoSize < 12) return 0;
-  const uint32_t headerSize = Le32(dib.info);
-  if (headerSize == 12) return int64_t(uint16_t(dib.info[6] | dib.info[7] << 8));
-  if (headerSize >= 16 && dib.infoSize >= 12) return Int32(dib.info + 8);
-  return 0;
-}
-
 bool Player::Play(const Record& r) {
   const uint32_t type = r.type();
   // The fixed part every record of the type has.
@@ -852,8 +824,11 @@ bool Player::Play(const Record& r) {
       if (!need(40)) return false;
       const uint32_t strings = r.U(36);
       if (!r.Holds(40, strings, 40)) return false;
-      for (uint32_t i = 0; i < strings; ++i)
+      for (uint32_t i = 0; i < strings; ++i) {
+        // Each string counts as a record of its own against the budget.
+        if (i > 0 && !canvas_.Record()) return true;
         if (!Text(r, 40 + size_t(i) * 40, type == EMR_POLYTEXTOUTW, true)) return false;
+      }
       return true;
     }
 
@@ -943,9 +918,8 @@ bool Player::Play(const Record& r) {
   }
 }
 
-}  // namespace
-
-Status PlayEmf(const uint8_t* data, size_t size, Image::LwPixels& px, Refusal* refusal, const Limits& limits) {
+// The records played into a canvas of the picture's size (PlayEmf, which guards it).
+Status PlayRecords(const uint8_t* data, size_t size, Image::LwPixels& px, Refusal* refusal, const Limits& limits) {
   if (refusal) *refusal = Refusal::None;
   px = Image::LwPixels();
   Picture pic;
@@ -974,7 +948,7 @@ Status PlayEmf(const uint8_t* data, size_t size, Image::LwPixels& px, Refusal* r
 
   // The object table the header declares (index 0 is the metafile itself).
   const uint32_t handles = std::min<uint32_t>(uint32_t(data[56]) | uint32_t(data[57]) << 8, kMaxHandles);
-  Player player(canvas, handles, limits.memoryBytes / 2);
+  Player player(canvas, handles);
 
   size_t at = headerSize;
   bool ended = false;
@@ -1002,6 +976,20 @@ Status PlayEmf(const uint8_t* data, size_t size, Image::LwPixels& px, Refusal* r
   px.extraFlags |= ImageFlagsReadOnly | ImageFlagsHasRealDPI | ImageFlagsHasRealPixelSize;
   px.rawFormat = ImageFormatEMF;
   return Ok;
+}
+
+}  // namespace
+
+Status PlayEmf(const uint8_t* data, size_t size, Image::LwPixels& px, Refusal* refusal, const Limits& limits) {
+  try {
+    return PlayRecords(data, size, px, refusal, limits);
+  } catch (const std::bad_alloc&) {
+    // Memory that could not be had for what the records built: the picture is refused, the
+    // program goes on.
+    if (refusal) *refusal = Refusal::TooComplex;
+    px = Image::LwPixels();
+    return OutOfMemory;
+  }
 }
 
 }  // namespace Gdiplus::lwmeta

@@ -183,15 +183,6 @@ RectD Rect(double l, double t, double r, double b) { return RectD{l, t, r, b}; }
 
 // --- Text -----------------------------------------------------------------------------------
 
-// Windows-1252 at 0x80-0x9F (the rest is Latin-1); the five unassigned bytes keep their value,
-// as Windows converts them.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char16_t Cp1252(uint8_t b) { return b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b); }
-
 constexpr uint8_t kDefaultCharset = 1, kSymbolCharset = 2;
 
 // The code page iconv knows a font character set by; null for Windows-1252 and symbol fonts.
@@ -242,9 +233,9 @@ class TextDecoder {
       if (charset == kSymbolCharset) {
         units[count++] = char16_t(0xF000 + s[i]);
       } else if (cd == iconv_t(-1) || s[i] < 0x80) {
-        units[count++] = Cp1252(s[i]);
+        units[count++] = FromCp1252(s[i]);
       } else if (!Convert(cd, s + i, n - i, units, &count, &used)) {
-        units[count++] = Cp1252(s[i]);
+        units[count++] = FromCp1252(s[i]);
         used = 1;
       }
       double advance = 0;
@@ -323,10 +314,6 @@ size_t DibInfoSize(const uint8_t* p, size_t n, uint32_t usage) {
 }
 
 // A DIB's height as its header gives it (negative for rows from the top).
-int64_t DibHeight(const uint8_t* info) {
-  return U32(info) == 12 ? int64_t(S16(info + 6)) : int64_t(int32_t(U32(info + 8)));
-}
-
 bool DibAt(const uint8_t* p, size_t n, uint32_t usage, DibRef& dib) {
   const size_t info = DibInfoSize(p, n, usage);
   if (!info) return false;
@@ -514,8 +501,9 @@ void Player::CreatePatternBrush(const Record& r, bool dib) {
         !DibAt(converted.data(), converted.size(), 0, ref))
       return;
   }
-  auto pattern = std::make_shared<Image::LwPixels>();
-  if (!canvas_.DecodeDib(ref, *pattern)) return;
+  // Decoded once, and counted against the budget while a brush holds it.
+  auto pattern = canvas_.MakePattern(ref);
+  if (!pattern) return;
   o->kind = Object::Kind::Brush;
   o->brush.style = gdi::BS_DIBPATTERNPT;
   o->brush.color = 0;
@@ -894,7 +882,7 @@ void Player::Play(const Record& r) {
       const double srcH = r.W(3), srcW = r.W(4), ySrc = r.W(5), xSrc = r.W(6);
       const double destH = r.W(7), destW = r.W(8), yDest = r.W(9), xDest = r.W(10);
       // The source's y counts from the last row of a DIB whose rows run upwards.
-      const int64_t height = DibHeight(dib.info);
+      const int64_t height = DibHeight(dib);
       const double top = height > 0 ? double(height) - ySrc - srcH : ySrc;
       canvas_.StretchDib(Rect(xDest, yDest, xDest + destW, yDest + destH), Rect(xSrc, top, xSrc + srcW, top + srcH), &dib,
                          r.D(0));
@@ -905,7 +893,7 @@ void Player::Play(const Record& r) {
       DibRef dib;
       if (!DibAt(r.p + 18, r.n - 18, r.U(0) == 1 ? 1 : 0, dib)) break;
       const double yDib = r.W(3), xDib = r.W(4), h = r.W(5), w = r.W(6), yDest = r.W(7), xDest = r.W(8);
-      const int64_t height = DibHeight(dib.info);
+      const int64_t height = DibHeight(dib);
       const double top = height > 0 ? double(height) - yDib - h : yDib;
       canvas_.StretchDib(Rect(xDest, yDest, xDest + w, yDest + h), Rect(xDib, top, xDib + w, top + h), &dib,
                          gdi::SRCCOPY);

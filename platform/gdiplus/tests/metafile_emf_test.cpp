@@ -416,6 +416,55 @@ TEST(EmfPlayer, PastTheRecordBudgetIsTooComplex) {
   EXPECT_EQ(p.refusal, lwmeta::Refusal::TooComplex);
 }
 
+// What a record asks the player to build is counted before it is built: a path of curves
+// flattened into more lines than memory allows is refused (it was built whole first), and strings
+// of one text record that all name one long text read only what is drawn of it, each counted as a
+// record (they were each read whole, past any deadline).
+TEST(EmfPlayer, WorkARecordAsksForIsCountedBeforeItIsDone) {
+  auto put16 = [](std::vector<uint8_t>& b, int v) {
+    b.push_back(uint8_t(v & 0xFF));
+    b.push_back(uint8_t((v >> 8) & 0xFF));
+  };
+  auto put32 = [](std::vector<uint8_t>& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  {
+    // BEGINPATH, POLYBEZIER16 of 100,000 long curves (64 lines each when flattened), ENDPATH,
+    // FLATTENPATH: 6.4 million lines, past a budget of 64 MB.
+    std::vector<uint8_t> body(16, 0);
+    const uint32_t curves = 100'000;
+    put32(body, 1 + 3 * curves);
+    put16(body, 0), put16(body, 0);
+    for (uint32_t i = 0; i < curves; ++i)
+      for (const auto& [x, y] : {std::pair{30000, 0}, std::pair{30000, 30000}, std::pair{0, 30000}}) put16(body, x), put16(body, y);
+    EmfWriter w(100, 100);
+    w.Record(59, {}).Record(88, body).Record(60, {}).Record(65, {});
+    lwmeta::Limits limits;
+    limits.memoryBytes = uint64_t(64) << 20;
+    const Played p = Play(w.Bytes(), limits);
+    EXPECT_EQ(p.status, OutOfMemory);
+    EXPECT_EQ(p.refusal, lwmeta::Refusal::TooComplex);
+  }
+  {
+    // POLYTEXTOUTW: 5,000 strings, each naming the same text of 1,000,000 units.
+    const uint32_t strings = 5'000, units = 1'000'000;
+    std::vector<uint8_t> body(16, 0);
+    put32(body, 1), put32(body, 0), put32(body, 0), put32(body, strings);
+    const uint32_t textAt = 8 + uint32_t(body.size()) + strings * 40;
+    for (uint32_t i = 0; i < strings; ++i) {
+      put32(body, 0), put32(body, 20), put32(body, units), put32(body, textAt), put32(body, 0);
+      for (int k = 0; k < 4; ++k) put32(body, 0);
+      put32(body, 0);
+    }
+    for (uint32_t i = 0; i < units; ++i) put16(body, 'A' + int(i % 26));
+    EmfWriter w(100, 40);
+    w.Record(97, body);
+    const Played p = Play(w.Bytes());
+    EXPECT_TRUE(p.status == Ok || (p.status == OutOfMemory && p.refusal == lwmeta::Refusal::TooComplex))
+        << p.status;
+  }
+}
+
 // Pattern brushes live as long as a brush holds them (here each in a saved state after its
 // deletion): past half the memory budget the picture is too complex; a few are drawn.
 TEST(EmfPlayer, PatternsHeldPastTheMemoryBudgetAreTooComplex) {
